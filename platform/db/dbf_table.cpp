@@ -1142,9 +1142,33 @@ void DbfTable::recoverLocked() {
         return;
     sizeKnownUnderLease_ = false;
     readHead();
-    UnitLog::recover(file_, units(), !exclusive_, log_.known(), log_.session());
+    // Records written over another program's values are told once this engine call ends. The note
+    // of units written again keeps their count for the next station only until it is told, having no
+    // room for who told it: so a station that may write and has its session lock empties the log
+    // right after, and the header that empties it keeps the count with that lock until the notice
+    // handler has heard it (the open's way). Killed between, the note's count is still there.
+    const bool emptiesNext = !readOnly() && log_.session() != 0;
+    uint32_t told = 0;
+    UnitLog::recover(file_, units(), !exclusive_, log_.known(), log_.session(), emptiesNext, &told);
     fileSize_ = file_.size();
     staleNoted_ = staleNoted_ || StaleIndexes::exists(path());
+    if (told == 0)
+        return;
+    log_.toldNow(told);
+    try {
+        readHead();
+        // Written again already, under this hold of the header lock.
+        checkpointLog(false);
+        readHead();
+    } catch (const Error& e) {
+        // Not emptied after all: the count is taken out of the note, as it is told, so that the next
+        // station does not tell it again beside this one. A lock another holder kept past the wait (a
+        // reader's on an index) leaves the checkpoint to later, as a unit's checkpoint does.
+        log_.dropToTell();
+        log_.countTold();
+        if (e.genCode != gen::kSharing)
+            throw;
+    }
 }
 
 bool DbfTable::indexToBuildAgain(const DbFile& index, bool outside) const {

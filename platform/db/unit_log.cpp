@@ -1331,6 +1331,15 @@ void UnitLog::noteHeard(bool headerLocked) {
     noteSalt_ = 0;
 }
 
+void UnitLog::countTold() {
+    if (!writable_ || !file_.isOpen())
+        return;
+    if (std::optional<WritingAgain> note = writingAgainOf(file_); note && note->count > 0) {
+        note->count = 0;
+        writeWritingAgain(file_, *note);
+    }
+}
+
 void UnitLog::leave() {
     // A note this station's handler heard and could not take out then (the header lock held past the
     // wait): out before its session lock goes.

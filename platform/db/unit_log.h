@@ -139,6 +139,9 @@ public:
     // the log next; dropToTell: none (the log is not emptied after all).
     void toldNow(uint32_t records) { toTell_ += records; }
     void dropToTell() { toTell_ = 0; }
+    // Under the header lock, where recover told records with emptiedNext and the log was not emptied
+    // after all: takes their count out of the log's note of units written again.
+    void countTold();
 
     // --- The record of one unit ----------------------------------------------------------------------
     // Under the table's header lock: finds where the unit's record goes, after the record of the last

@@ -84,6 +84,30 @@ private:
     pid_t pid_ = 0;
 };
 
+// Kills this process as its notice handler is called with records written over: the engine call that
+// told them has ended, and nobody has heard them yet.
+void dieAsTheHandlerHears() {
+    setNoticeHandler([](const Error& e) {
+        if (e.genCode == gen::kForeignChangeReplaced)
+            ::raise(SIGKILL);
+    });
+}
+
+// How the station C of the tests below dies at its k-th step: 0, as its handler is called with the
+// records (after the call's last write and before anybody heard them), else at its k-th operation.
+std::function<void()> dies(int k) {
+    return [k] {
+        if (k == 0)
+            dieAsTheHandlerHears();
+        else
+            dieAtOperation(k);
+    };
+}
+
+std::string killPoint(int k) {
+    return k == 0 ? "C killed as its handler is called" : "C killed at its operation " + std::to_string(k);
+}
+
 bool killed(int status) {
     return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
@@ -147,30 +171,29 @@ bool keepsRecordsToBeTold(const std::string& table) {
 // C heard `byC` records, D `byD`, and the log kept them for others where C was killed: told exactly
 // once, but for the one window where C was killed after its handler heard them and before it took the
 // note out, where they are told once more (rather than lost where C was killed before its handler).
-void expectToldOnce(int byC, int byD, bool keptAfterC) {
-    if (byC == 2 && keptAfterC)
-        EXPECT_EQ(byD, 2) << "C was killed after its handler heard the records and before it took the note "
-                             "out: they are told again";
+void expectToldOnce(int byC, int byD, bool keptAfterC, int records = 2) {
+    if (byC == records && keptAfterC)
+        EXPECT_EQ(byD, records) << "C was killed after its handler heard the records and before it took "
+                                   "the note out: they are told again";
     else
-        EXPECT_EQ(byC + byD, 2) << "C told " << byC << ", D told " << byD;
+        EXPECT_EQ(byC + byD, records) << "C told " << byC << ", D told " << byD;
 }
 
 // Another program sets both prices after A was killed. Station C writes A's units again as the first
-// opener and is killed at its k-th operation, for every k until it opens and closes the table unharmed:
-// before it emptied the log, after the log's new header and before its open returned, after its
-// handler heard the records, in its close. Then station D opens. Whoever wrote over the program's
-// prices, between C and D the two records are told exactly once (by C where its handler heard them,
-// else by D, also where C had written both over already), but for the window expectToldOnce names.
+// opener and is killed as its handler is called, then at its k-th operation, for every k until it opens
+// and closes the table unharmed: before it emptied the log, after the log's new header and before its
+// open returned, after its handler heard the records, in its close. Then station D opens. Whoever wrote over
+// the program's prices, between C and D the two records are told exactly once (by C where its handler heard
+// them, else by D, also where C had written both over already), but for the window expectToldOnce names.
 TEST_F(KilledAfterWritingOverTest, TheRecordsAKilledStationWroteOverAreToldOnce) {
-    for (int k = 1;; ++k) {
-        SCOPED_TRACE("C killed at its operation " + std::to_string(k));
+    for (int k = 0;; ++k) {
+        SCOPED_TRACE(killPoint(k));
         ASSERT_NO_FATAL_FAILURE(makeTable());
         ASSERT_NO_FATAL_FAILURE(aSavesAndIsKilled());
         changeFieldAsAnotherTool(table(), 3, kPreisAt, "   444.00");
         changeFieldAsAnotherTool(table(), 10, kPreisAt, "  2222.00");
         Pipe told, heard;
-        pid_t c = openingStation(
-            told, [k] { dieAtOperation(k); }, &heard);
+        pid_t c = openingStation(told, dies(k), &heard);
         told.closeWrite();
         std::optional<std::string> byC = told.getLine();
         int status = waitForChild(c);
@@ -196,13 +219,13 @@ TEST_F(KilledAfterWritingOverTest, TheRecordsAKilledStationWroteOverAreToldOnce)
 }
 
 // The same where C writes A's units again in the checkpoint of its own save (a checkpoint at every
-// unit) beside this station, which has the table open and saves and closes after C was killed, at C's
-// every operation until C's save ends unharmed: a kill between the checkpoint's flush and its new
-// header leaves the log to the next unit, which empties it and tells what C wrote over; one after
-// the new header, to this station's close.
+// unit) beside this station, which has the table open and saves and closes after C was killed, as C's
+// handler is called, then at C's every operation until C's save ends unharmed: a kill between the
+// checkpoint's flush and its new header leaves the log to the next unit, which empties it and tells
+// what C wrote over; one after the new header, to this station's close.
 TEST_F(KilledAfterWritingOverTest, TheRecordsAKilledCheckpointWroteOverAreToldOnce) {
-    for (int k = 1;; ++k) {
-        SCOPED_TRACE("C killed at its operation " + std::to_string(k));
+    for (int k = 0;; ++k) {
+        SCOPED_TRACE(killPoint(k));
         ASSERT_NO_FATAL_FAILURE(makeTable());
         NoticeLog notices;
         ASSERT_TRUE(open("SUPPLIER") && area().addIndex(index()));
@@ -215,7 +238,7 @@ TEST_F(KilledAfterWritingOverTest, TheRecordsAKilledCheckpointWroteOverAreToldOn
             heard.closeRead();
             tellHeardOn(heard);
             setLogCheckpointSize(1);
-            dieAtOperation(k);
+            dies(k)();
             WorkArea& w = area();
             bool saved = w.goTo(7) && w.lockRecord(7) && w.fieldPut("PLZ", Value("77777")) && w.commit();
             told.putLine(saved ? "saved" : "failed");
@@ -240,6 +263,102 @@ TEST_F(KilledAfterWritingOverTest, TheRecordsAKilledCheckpointWroteOverAreToldOn
         ASSERT_FALSE(HasFailure());
         if (!killed(status)) {
             ASSERT_EQ(byC, std::optional<std::string>("saved")) << "C's save failed";
+            return;
+        }
+    }
+}
+
+// Station B of this machine is killed in a unit that renames record 7, after the table's write and
+// before the index's: the table keeps the unit's mark. Another program then renames record 7 too.
+// Station C, open all along, saves a postcode: its unit first completes B's, over the program's name,
+// with no checkpoint due. Killed at its every operation until its save ends unharmed, C (where its
+// handler heard it) or the next station D tells that record, once, but for expectToldOnce's window.
+TEST_F(KilledAfterWritingOverTest, TheRecordAUnitCompletedBeforeAnotherWroteOverIsToldOnce) {
+    for (int k = 0;; ++k) {
+        SCOPED_TRACE(killPoint(k));
+        ASSERT_NO_FATAL_FAILURE(makeTable());
+        Pipe told, heard;
+        WaitingStation c(index(), [&told, &heard, k] {
+            told.closeRead();
+            heard.closeRead();
+            tellHeardOn(heard);
+            dies(k)();
+            WorkArea& w = area();
+            bool saved = w.goTo(8) && w.lockRecord(8) && w.fieldPut("PLZ", Value("88888")) && w.commit();
+            told.putLine(saved ? "saved" : "failed");
+            return saved;
+        });
+        WaitingStation b(index(), [] {
+            WorkArea& w = area();
+            if (!w.goTo(7) || !w.lockRecord(7) || !w.fieldPut("LIEFNAME", Value("BERTA")))
+                return false;
+            dieAtTheUnitsFirstIndexWrite();
+            return w.commit();
+        });
+        ASSERT_TRUE(killed(b.step())) << "B was not killed in its unit";
+        ASSERT_NE(readFile(table())[dbf::kOffIncomplete], '\0') << "B's unit left no mark";
+        changeFieldAsAnotherTool(table(), 7, 1, "PROGRAMM  ");
+        int status = c.step();
+        told.closeWrite();
+        std::optional<std::string> byC = told.getLine();
+        const int heardByC = recordsHeard(heard);
+        const bool kept = keepsRecordsToBeTold(table());
+
+        NoticeLog notices;
+        ASSERT_TRUE(open("SUPPLIER") && area().addIndex(index()));
+        EXPECT_EQ(area().checkOrders(), "");
+        ASSERT_TRUE(close());
+        expectToldOnce(heardByC, int(notices.recordsWrittenOver()), kept, 1);
+        EXPECT_FALSE(keepsRecordsToBeTold(table())) << "D left the records to be told in the log";
+        EXPECT_EQ(recordBytes(table(), 7).substr(1, 10), "BERTA     ");
+        EXPECT_EQ(readFile(table())[dbf::kOffIncomplete], '\0');
+        ASSERT_FALSE(HasFailure());
+        if (!killed(status)) {
+            ASSERT_EQ(byC, std::optional<std::string>("saved")) << "C's save failed";
+            return;
+        }
+    }
+}
+
+// A saves and is killed while C has the table open; another program then sets both prices, and C
+// closes last, writing A's units again over them. Killed at its every operation until its close
+// ends unharmed, C (where its handler heard them) or the next station D tells the two records. Not
+// killed as its handler is called, after the close let go of the table: nothing then tells whether
+// C lives, and the records are lost (docs/database-files.md, Recovery).
+TEST_F(KilledAfterWritingOverTest, TheRecordsTheLastCloseWroteOverAreToldOnce) {
+    for (int k = 1;; ++k) {
+        SCOPED_TRACE(killPoint(k));
+        ASSERT_NO_FATAL_FAILURE(makeTable());
+        Pipe told, heard;
+        WaitingStation c(index(), [&told, &heard, k] {
+            told.closeRead();
+            heard.closeRead();
+            tellHeardOn(heard);
+            dies(k)();
+            bool closed = db::close();
+            told.putLine(closed ? "closed" : "failed");
+            return closed;
+        });
+        ASSERT_NO_FATAL_FAILURE(aSavesAndIsKilled());
+        changeFieldAsAnotherTool(table(), 3, kPreisAt, "   444.00");
+        changeFieldAsAnotherTool(table(), 10, kPreisAt, "  2222.00");
+        int status = c.step();
+        told.closeWrite();
+        std::optional<std::string> byC = told.getLine();
+        const int heardByC = recordsHeard(heard);
+        const bool kept = keepsRecordsToBeTold(table());
+
+        NoticeLog notices;
+        ASSERT_TRUE(open("SUPPLIER") && area().addIndex(index()));
+        EXPECT_EQ(area().checkOrders(), "");
+        ASSERT_TRUE(close());
+        expectToldOnce(heardByC, int(notices.recordsWrittenOver()), kept);
+        EXPECT_FALSE(keepsRecordsToBeTold(table())) << "D left the records to be told in the log";
+        EXPECT_EQ(price(3), "   333.00");
+        EXPECT_EQ(price(10), "  1111.00");
+        ASSERT_FALSE(HasFailure());
+        if (!killed(status)) {
+            ASSERT_EQ(byC, std::optional<std::string>("closed")) << "C's close failed";
             return;
         }
     }
