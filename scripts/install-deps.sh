@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config git ccache
     libgtest-dev libgmock-dev libbenchmark-dev
-    qt6-base-dev fonts-liberation
+    qt6-base-dev libxcb1-dev fonts-liberation
     xvfb xauth xdotool x11-xkb-utils openbox
     poppler-utils cups-client
     libsqlite3-dev libdbd-xbase-perl python3-dbf bindfs

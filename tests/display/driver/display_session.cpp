@@ -18,6 +18,7 @@
 
 #include "tests/display/driver/bounded_run.h"
 #include "tests/display/driver/poll_pause.h"
+#include "tests/display/driver/screen_layout.h"
 
 extern char** environ;
 
@@ -56,15 +57,22 @@ struct XServer {
     pid_t pid = -1;
     pid_t managerPid = -1;
     std::string display;
+    Desk kind;
+    // A connection of the suite's own: the panel's window lives as long as it does, and it asks the
+    // server where a window is shown.
+    std::unique_ptr<ScreenLayout> layout;
+    bool panelLaid = false;
 
-    explicit XServer(bool windowManager) {
-        if (!missingTools(windowManager ? Desk::windowManager : Desk::bare).empty())
+    explicit XServer(Desk desk) : kind(desk) {
+        if (!missingTools(desk).empty())
             return;
+        bool windowManager = desk != Desk::bare;
         int fds[2];
         if (pipe(fds) != 0)
             return;
         fcntl(fds[0], F_SETFD, FD_CLOEXEC);
-        pid = spawnProgram({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
+        std::string size = desk == Desk::twoMonitors ? "2560x1024x24" : "1280x1024x24";
+        pid = spawnProgram({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", size,
                             "-br", "-nolisten", "tcp", "-noreset"},
                            environmentWithout({"DISPLAY="}));
         close(fds[1]);
@@ -89,7 +97,25 @@ struct XServer {
             display.clear();
         if (windowManager && !display.empty())
             startWindowManager(env);
+        if (!display.empty() && desk != Desk::bare)
+            layOut(desk);
     }
+    void layOut(Desk desk) {
+        layout = ScreenLayout::connect(display);
+        bool done = layout != nullptr;
+        if (done && desk == Desk::twoMonitors)
+            done = layout->setMonitors({{0, 0, 1280, 1024}, {1280, 0, 1280, 1024}}) && layBottomPanel();
+        if (!done)
+            display.clear();
+    }
+    bool layBottomPanel() {
+        if (!layout)
+            return false;
+        if (!panelLaid)
+            panelLaid = layout->addBottomPanel(0, width(), kPanelHeight);
+        return panelLaid;
+    }
+    int width() const { return kind == Desk::twoMonitors ? 2560 : 1280; }
     // Starts openbox and waits (bounded) until it manages the screen: xdotool's question about
     // the desktops fails until a window manager answers for them.
     void startWindowManager(const std::vector<std::string>& env) {
@@ -116,12 +142,24 @@ struct XServer {
 };
 
 XServer& server(Desk desk) {
-    if (desk == Desk::windowManager) {
-        static XServer managed(true);
-        return managed;
+    switch (desk) {
+        case Desk::windowManager: {
+            static XServer managed(desk);
+            return managed;
+        }
+        case Desk::panel: {
+            static XServer panelled(desk);
+            return panelled;
+        }
+        case Desk::twoMonitors: {
+            static XServer twoMonitors(desk);
+            return twoMonitors;
+        }
+        default: {
+            static XServer bare(desk);
+            return bare;
+        }
     }
-    static XServer bare(false);
-    return bare;
 }
 
 }  // namespace
@@ -180,13 +218,22 @@ std::unique_ptr<Program> startSelf(const std::string& filter, std::vector<std::s
 std::string missingTools(Desk desk) {
     std::string missing;
     for (const char* tool : {"Xvfb", "xdotool", "setxkbmap", "openbox"})
-        if ((desk == Desk::windowManager || std::string(tool) != "openbox") && findInPath(tool).empty())
+        if ((desk != Desk::bare || std::string(tool) != "openbox") && findInPath(tool).empty())
             missing += (missing.empty() ? "" : " ") + std::string(tool);
     return missing;
 }
 
 std::string xDisplay(Desk desk) {
     return server(desk).display;
+}
+
+bool layBottomPanel(Desk desk) {
+    return !server(desk).display.empty() && server(desk).layBottomPanel();
+}
+
+ScreenRect shownWindow(Desk desk, const std::string& title) {
+    XServer& x = server(desk);
+    return x.layout ? x.layout->windowTitled(title) : ScreenRect{};
 }
 
 Program::Program(std::vector<std::string> argv, std::vector<std::string> extraEnvironment, Desk desk)

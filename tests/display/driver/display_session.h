@@ -33,13 +33,24 @@ pid_t spawnProgram(const std::vector<std::string>& args, const std::vector<std::
 int waitProgram(pid_t pid);
 
 // What runs at the X server besides the programs: nothing, or a window manager (openbox) that
-// frames the top-level windows and decides which one is active.
-enum class Desk { bare, windowManager };
+// frames the top-level windows and decides which one is active. With the window manager besides:
+// `panel`, where a panel comes on request (layBottomPanel), and `twoMonitors`, a screen of
+// 2560 x 1024 shown on two monitors of 1280 x 1024 side by side, the left one primary, with a panel
+// along the bottom of both from the start.
+enum class Desk { bare, windowManager, panel, twoMonitors };
+// A panel's height: a task bar that reserves its strip of the screen (a strut).
+constexpr int kPanelHeight = 60;
 
 // An X server of this test executable: started at the first call for its kind of desk (Xvfb on a
-// free display, 1280 x 1024 x 24, black root, keyboard layout "de"), ended when the executable
-// ends. Answers the display name (":N"), or "" when the server (or its window manager) did not start.
+// free display, 1280 x 1024 x 24 unless the desk says otherwise, black root, keyboard layout "de"),
+// ended when the executable ends. Answers the display name (":N"), or "" when the server (or its
+// window manager, panel or monitors) did not start.
 std::string xDisplay(Desk desk = Desk::bare);
+
+// Lays a panel of kPanelHeight pixels along the bottom edge of the desk's screen (once: later calls
+// find it there) and waits until the window manager's work area leaves it out; false when it never
+// does.
+bool layBottomPanel(Desk desk);
 
 // The tools the suite needs that are missing from PATH ("" when none is): Xvfb, xdotool, setxkbmap,
 // and openbox for a desk with a window manager.
@@ -160,6 +171,10 @@ private:
     std::string directory_;
     std::string pending_;
 };
+
+// Where the X server itself shows the window of that title on the desk's screen (root
+// coordinates, y down; a window manager's frame left out); invalid while it shows none.
+ScreenRect shownWindow(Desk desk, const std::string& title);
 
 // Runs this test program again on the display, running only the test `filter`, with `extra`
 // ("NAME=value") added to its environment.

@@ -1,0 +1,45 @@
+#pragma once
+// What a user's screen holds besides the programs, laid out at an X server of the suite through a
+// connection of its own: a panel along an edge that reserves its strip (a dock window with a strut,
+// as a task bar is), and monitors side by side (RandR monitors). The panel lives as long as the
+// connection that made it.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/display/driver/display_session.h"
+
+namespace display_test {
+
+class ScreenLayout {
+public:
+    // Connects to the display; false when it cannot (or the X library is missing).
+    static std::unique_ptr<ScreenLayout> connect(const std::string& display);
+    ~ScreenLayout();
+    ScreenLayout(const ScreenLayout&) = delete;
+    ScreenLayout& operator=(const ScreenLayout&) = delete;
+
+    // Maps a dock window of `height` pixels along the bottom edge of the part of the screen from x
+    // to x + width, with a strut reserving it; waits (bounded) until the window manager's work area
+    // leaves it out. False when it never does.
+    bool addBottomPanel(int x, int width, int height);
+    // The window manager's work area (_NET_WORKAREA, its first desktop); invalid when none is set.
+    ScreenRect workArea();
+
+    // Splits the screen into monitors of these rectangles (RandR monitors, the first one primary,
+    // the first one holding the server's output). False when the server refuses.
+    bool setMonitors(const std::vector<ScreenRect>& monitors);
+
+    // Where the X server shows the viewable window of that title (_NET_WM_NAME, UTF-8), in root
+    // coordinates, its window manager's frame left out; invalid when there is none.
+    ScreenRect windowTitled(const std::string& title);
+
+    struct Connection;
+
+private:
+    explicit ScreenLayout(std::unique_ptr<Connection> c);
+    std::unique_ptr<Connection> c_;
+};
+
+}  // namespace display_test
