@@ -23,6 +23,7 @@
 #include "platform/gui/message_box_window.h"
 #include "platform/gui/mle.h"
 #include "platform/gui/modal_loop.h"
+#include "platform/gui/screen_areas.h"
 #include "platform/gui/static.h"
 
 namespace {
@@ -369,6 +370,8 @@ public:
     // Buttons sized by the longest caption, the box cut to text and button row and centred over
     // its owner, the text and the icon placed.
     void layOut() {
+        // The monitor of the window the box belongs to, less its panels: the box is read there.
+        work_ = host::screenAreaOf(box_->owner()).work;
         ps_ = host::make<host::PS>(area_->device());
         ps_->setFontCompoundName(kFont);
         scan_ = scanCaptions(request_.entries);
@@ -389,8 +392,7 @@ public:
         double th = textSize.height;
         // A text taller than the screen scrolls in a read-only field above the buttons, which stay
         // in sight.
-        double tallest = host::AppDesktop()->currentSize().height - box_->calcFrameRect({0, 0, 0, 0})[3] -
-                         2 * bh - kMargin;
+        double tallest = work_.size.height - box_->calcFrameRect({0, 0, 0, 0})[3] - 2 * bh - kMargin;
         bool scrolled = th > tallest;
         if (scrolled) {
             double line = record_->lines.empty() ? 0 : record_->lines.front().height + 2;
@@ -406,8 +408,8 @@ public:
         box_->setSize({outer[2], outer[3]});
         MOVETOOWNER(box_);
         // Centred over an owner near the screen's edge, or larger than it, the box would reach past
-        // the edge.
-        keepOnDesktop(box_);
+        // the edge, or under a panel.
+        keepOnDesktop(box_, work_);
         host::SizeF drawn = area_->currentSize();
 
         host::PointF origin;
@@ -534,13 +536,13 @@ private:
         field_->setData(host::Value(text));
     }
 
-    // The widest the text may be: the longest line a person follows, and no wider than the desktop
+    // The widest the text may be: the longest line a person follows, and no wider than the screen
     // leaves beside the box's frame, margin and icon.
     double textRoom() const {
         static const std::string kAlphabet = "abcdefghijklmnopqrstuvwxyz";
         double reading = kReadingChars * measureText(*ps_, kAlphabet).width / double(kAlphabet.size());
         std::array<double, 4> frame = box_->calcFrameRect({0, 0, 0, 0});
-        double screen = host::AppDesktop()->currentSize().width - frame[2] - kMargin -
+        double screen = work_.size.width - frame[2] - kMargin -
                         (icon_ ? 1.75 * iconSize_.width : 0);
         // On a screen too narrow even for that, a few words a line still read.
         return std::max(std::min(reading, screen), reading / 4);
@@ -561,6 +563,7 @@ private:
     std::shared_ptr<BoxState> state_ = std::make_shared<BoxState>();
     std::shared_ptr<ConfirmText> record_ = std::make_shared<ConfirmText>();
     std::shared_ptr<host::Dialog> box_;
+    host::ScreenRectF work_;
     std::shared_ptr<host::DrawingArea> area_;
     std::shared_ptr<host::Static> icon_;
     host::SizeF iconSize_{0, 0};

@@ -90,16 +90,12 @@ host::SizeF fitLines(ConfirmText& record, double width) {
     return {widest, total};
 }
 
-void keepOnDesktop(const std::shared_ptr<host::Dialog>& box) {
-    std::shared_ptr<host::Window> desktop = box->parent();
-    if (!desktop)
-        return;
-    host::SizeF room = desktop->currentSize();
+void keepOnDesktop(const std::shared_ptr<host::Dialog>& box, const host::ScreenRectF& work) {
     host::SizeF size = box->currentSize();
     host::PointF at = box->currentPos();
-    at.x = std::max(0.0, std::min(at.x, room.width - size.width));
+    at.x = std::max(work.pos.x, std::min(at.x, work.right() - size.width));
     // Positions count from the bottom: the top edge, with the title bar, comes first.
-    at.y = std::min(std::max(at.y, 0.0), room.height - size.height);
+    at.y = std::min(std::max(at.y, work.pos.y), work.top() - size.height);
     box->setPos(at);
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/core/value.h"
+#include "platform/gui/screen_areas.h"
 #include "platform/gui/window_geometry.h"
 
 namespace host {
@@ -47,9 +48,9 @@ host::SizeF PREPARETEXT(const std::shared_ptr<host::PS>& ps, ConfirmText& record
 // Answers {widest line, sum of the line heights plus 2 each}, as PREPARETEXT does. A record without
 // a presentation space is left as it is.
 host::SizeF fitLines(ConfirmText& record, double width);
-// Moves a box on the desktop so that it lies whole within it where it can: a box taller than the
-// desktop keeps its title bar in sight.
-void keepOnDesktop(const std::shared_ptr<host::Dialog>& box);
+// Moves a box on the desktop so that it lies whole within a work area (a monitor's, less its
+// panels) where it can: a box taller than that keeps its title bar in sight.
+void keepOnDesktop(const std::shared_ptr<host::Dialog>& box, const host::ScreenRectF& work);
 // Places the lines: the bottom line at the origin's y, each above it its height + 2 higher; centred
 // within the text width when the icon argument is nothing, else left-aligned at the origin's x.
 void ADJUSTPOS(host::PointF origin, host::SizeF size, ConfirmText& record, const host::Value& icon);

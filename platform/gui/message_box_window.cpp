@@ -11,6 +11,7 @@
 #include "platform/gui/mle.h"
 #include "platform/gui/modal_loop.h"
 #include "platform/gui/push_button.h"
+#include "platform/gui/screen_areas.h"
 #include "platform/gui/static.h"
 #include "platform/gui/text_wrap.h"
 #include "platform/sys/message_box.h"
@@ -140,7 +141,10 @@ int MessageBoxWindow::exec() {
     // the program taking no input with no reason shown; maximised, a few lines in a screen's corner.
     minButton(false);
     maxButton(false);
-    SizeF desk = AppDesktop()->currentSize();
+    // The work area of the monitor its window lies on: the box comes up where the user looks, and
+    // no panel covers its buttons.
+    ScreenRectF work = screenAreaOf(owner()).work;
+    SizeF desk = work.size;
     auto frame = calcFrameRect({0, 0, 0, 0});
     SizeF frameExtra{frame[2], frame[3]};
     double buttonsWidth = request_.buttons.size() * (kButtonWidth + kMargin) - kMargin;
@@ -160,8 +164,10 @@ int MessageBoxWindow::exec() {
         textHeight = std::max(3 * kLineHeight, tallest);
     double innerH = textHeight + otherHeight;
     SizeF size{innerW + frameExtra.width, innerH + frameExtra.height};
+    // Centred; one higher than the work area shows its title bar, one wider its left edge.
     init({}, owner(),
-         {std::max(0.0, (desk.width - size.width) / 2), std::max(0.0, (desk.height - size.height) / 2)},
+         {work.pos.x + std::max(0.0, (desk.width - size.width) / 2),
+          work.top() - size.height - std::max(0.0, (desk.height - size.height) / 2)},
          size);
     title(request_.title);
     create();

@@ -41,6 +41,10 @@ void ensureApplication() {
         if (!QGuiApplication::instance()) {
             if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
                 setenv("QT_QPA_PLATFORM", "offscreen", 0);
+            // With more than one monitor Qt's X11 platform leaves out the strips that panels reserve
+            // (the window manager's work area) unless told to count them: a box would then be
+            // placed under a task bar.
+            setenv("QT_RELY_ON_NET_WORKAREA_ATOM", "1", 0);
             // Qt keeps references to argc and argv for the application's whole life.
             static int argc = 1;
             static char name[] = "vorovoz";

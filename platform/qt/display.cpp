@@ -12,6 +12,7 @@
 #include "platform/gfx/palette.h"
 #include "platform/gui/desktop.h"
 #include "platform/gui/focus.h"
+#include "platform/gui/screen_areas.h"
 #include "platform/gui/window_device.h"
 #include "platform/qt/application.h"
 #include "platform/qt/caret_timer.h"
@@ -46,6 +47,28 @@ std::shared_ptr<Canvas> rasterCanvas(Size size) {
                                           faceColor());
 }
 
+// A rectangle of the screen (y down) in desktop coordinates (y up from the desktop's bottom edge).
+ScreenRectF onDesktop(const QRect& r) {
+    ScreenFrame frame = screenFrame();
+    return {{double(r.left() - frame.left), double(frame.top + frame.height - (r.top() + r.height()))},
+            {double(r.width()), double(r.height())}};
+}
+
+// The window system's monitors as it tells them now: a monitor plugged in, or a panel that came or
+// went, counts from the next box on.
+std::vector<ScreenArea> monitors() {
+    std::vector<ScreenArea> areas;
+    QScreen* primary = QGuiApplication::primaryScreen();
+    for (QScreen* screen : QGuiApplication::screens()) {
+        ScreenArea area{onDesktop(screen->geometry()), onDesktop(screen->availableGeometry())};
+        if (screen == primary)
+            areas.insert(areas.begin(), area);
+        else
+            areas.push_back(area);
+    }
+    return areas;
+}
+
 }  // namespace
 
 void startDisplay() {
@@ -60,6 +83,7 @@ void startDisplay() {
         setScreenFrame({avail.left(), avail.top(), avail.height()});
         test::setDesktopSize({double(avail.width()), double(avail.height())});
     }
+    setScreenAreaSource(monitors);
     for (auto& top : AppDesktop()->childList())
         if (top->status() == 1) {
             SizeF s = top->currentSize();
@@ -76,6 +100,7 @@ void stopDisplay() {
     state().leaving.clear();
     state().caretTimer.reset();
     detail::setCanvasFactory({});
+    setScreenAreaSource({});
     state().running = false;
 }
 

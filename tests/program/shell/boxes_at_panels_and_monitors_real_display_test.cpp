@@ -1,0 +1,143 @@
+// The program's boxes at desks as users have them, with openbox: a task bar of 60 pixels along the
+// bottom edge that reserves its strip (it may come while the program runs, as one started later
+// does), and two monitors side by side with such a bar. The main window stands low, partly over
+// the bar and the screen's edge, as a user may drag it; on two monitors it stands on the right one.
+// Each box (the question before the end, the error box of a file another tool changed, and the
+// library's error box over a list's dialog) comes up whole in the part of its owner's monitor the
+// bar leaves free, as the X server itself shows it.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/program/index_rewritten_in_place.h"
+#include "tests/program/shell/clerk_day_fixture.h"
+#include "tests/program/shell/xbase_files.h"
+
+namespace {
+
+using display_test::Desk;
+using display_test::ScreenRect;
+
+const std::vector<std::string> kSupplierFields = {"LIEFNAME C 10", "NAME1 C 30", "NAME2 C 30", "STRASSE C 30",
+                                                  "LKZ C 3",       "PLZ C 5",    "ORT C 20"};
+
+std::string describe(const ScreenRect& r) {
+    return std::to_string(r.width) + "x" + std::to_string(r.height) + "+" + std::to_string(r.x) + "+" +
+           std::to_string(r.y);
+}
+
+class BoxesAtPanelsAndMonitorsTest : public ClerkDayTest {
+protected:
+    void SetUp() override {
+        ClerkDayTest::SetUp();
+        if (IsSkipped())
+            return;
+        if (auto missing = display_test::missingTools(Desk::windowManager); !missing.empty())
+            GTEST_SKIP() << "missing: " << missing;
+        std::ofstream(dir + "/VOROVOZ.INI", std::ios::binary)
+            << "[DATA]\r\nDBF=./data\r\n[OPTIONS]\r\nCLOSE=OFF\r\n[EXE]\r\nEDITOR=" << dir
+            << "/fehlt/editor.exe\r\n";
+        xbase::writeTable(dir + "/data/LIEF.DBF", kSupplierFields,
+                          {{"L0006", "Firma L0006", "", "Weg L0006", "D", "", ""},
+                           {"L0007", "Firma L0007", "", "Weg L0007", "D", "", ""}});
+        xbase::writeTable(
+            dir + "/data/VOROVOZ.DBF", xbase::kRequestFields,
+            {{"000001", "20261212", "", "", "20270108", "M-4711", "Deckel", "", "", "1000", "", ""}});
+    }
+
+    // The box in front, of that title, as the X server shows it: whole within `room`.
+    static void expectWithin(display_test::Program& p, Desk desk, const std::string& title, const ScreenRect& room) {
+        ASSERT_EQ(waitModal(p, title)["modal"], title);
+        ScreenRect box;
+        p.askUntil("where " + title, [&](const std::string& answer) {
+            box = display_test::shownWindow(desk, title);
+            return answer != "none" && box.valid();
+        });
+        ASSERT_TRUE(box.valid()) << title;
+        EXPECT_GE(box.x, room.x) << title << " at " << describe(box) << ", room " << describe(room);
+        EXPECT_GE(box.y, room.y) << title << " at " << describe(box) << ", room " << describe(room);
+        EXPECT_LE(box.x + box.width, room.x + room.width)
+            << title << " at " << describe(box) << ", room " << describe(room);
+        EXPECT_LE(box.y + box.height, room.y + room.height)
+            << title << " at " << describe(box) << ", room " << describe(room);
+    }
+
+    // The program at that desk with its main window placed (probe coordinates: x from the
+    // desktop's left, y up from its bottom); the boxes must lie within `room`.
+    void boxesWithin(Desk desk, const std::function<void()>& beforePlacing, const std::string& place,
+                     const ScreenRect& room) {
+        ASSERT_NO_FATAL_FAILURE(startAndEnd());
+        display_test::Program p({VOROVOZ_PROBED}, {}, desk);
+        ASSERT_TRUE(p.ready());
+        EXPECT_EQ(p.ask("idle"), "idle");
+        ASSERT_NO_FATAL_FAILURE(beforePlacing());
+        ASSERT_EQ(p.ask("place " + place), "placed");
+        p.ask("idle");
+
+        // The question before the end: the library's confirmation box over the main window.
+        fileMenu(p, "e");
+        ASSERT_NO_FATAL_FAILURE(expectWithin(p, desk, "Beenden", room));
+        p.key({"Escape"});
+        p.waitUntil([](const display_test::State& s) { return s["modal"].empty(); });
+
+        // The error box of a new record that met an index another tool rewrote: the alert box.
+        fileMenu(p, "l");
+        ASSERT_EQ(waitActive(p, "Lieferanten")["active"], "Lieferanten");
+        p.ask("record");
+        ASSERT_NO_FATAL_FAILURE(index_tool::rewriteFirstIndexInPlace(dir + "/data", "LIEF"));
+        p.key({"alt+Insert"});
+        ASSERT_NO_FATAL_FAILURE(expectWithin(p, desk, "Fehler", room));
+        p.key({"Return"});
+        ASSERT_EQ(waitActive(p, "Lieferanten")["active"], "Lieferanten");
+        closeWindow(p, "Lieferanten");
+
+        // The library's error box: the list's "Editor" with an editor the settings name that is
+        // not there.
+        fileMenu(p, "v");
+        ASSERT_EQ(waitActive(p, "Vorovozn")["active"], "Vorovozn");
+        p.key({"F4"});
+        ASSERT_EQ(waitModal(p, "Vorovozn")["modal"], "Vorovozn");
+        p.ask("forms");
+        for (int tabs = 0; tabs < 12 && p.state()["focus"] != "Vorovozn/PBEdit"; ++tabs)
+            p.keyMovingFocus({"Tab"});
+        ASSERT_EQ(p.state()["focus"], "Vorovozn/PBEdit");
+        p.key({"Return"});
+        // Its owner is the list's dialog, which stands where the library centres a dialog: the box
+        // comes up on the monitor of that dialog.
+        ScreenRect owner = display_test::shownWindow(desk, "Vorovozn");
+        ASSERT_TRUE(owner.valid());
+        ScreenRect ownerRoom = room;
+        if (desk == Desk::twoMonitors)
+            ownerRoom.x = owner.x + owner.width / 2 < 1280 ? 0 : 1280;
+        ASSERT_NO_FATAL_FAILURE(expectWithin(p, desk, "Error", ownerRoom));
+        p.key({"Return"});
+        EXPECT_EQ(waitModal(p, "Vorovozn")["modal"], "Vorovozn");
+        p.key({"alt+b"});
+        p.waitUntil([](const display_test::State& s) { return s["modal"].empty(); });
+        closeWindow(p, "Vorovozn");
+
+        ASSERT_EQ(p.ask("place 40 100 1100 800"), "placed");
+        EXPECT_EQ(endFromTheMenu(p), 0);
+    }
+};
+
+// The bar comes while the program runs; the main window stands over it, its lower part past the
+// screen's edge.
+TEST_F(BoxesAtPanelsAndMonitorsTest, BoxesKeepClearOfATaskBar) {
+    boxesWithin(
+        Desk::panel, [] { ASSERT_TRUE(display_test::layBottomPanel(Desk::panel)); }, "60 -700 1100 800",
+        {0, 0, 1280, 1024 - display_test::kPanelHeight});
+}
+
+// The main window on the right monitor, standing over the bar there.
+TEST_F(BoxesAtPanelsAndMonitorsTest, BoxesComeUpOnTheMonitorOfTheirWindowClearOfItsTaskBar) {
+    boxesWithin(
+        Desk::twoMonitors, [] {}, "1380 -700 1100 800", {1280, 0, 1280, 1024 - display_test::kPanelHeight});
+}
+
+}  // namespace
