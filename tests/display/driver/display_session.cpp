@@ -102,11 +102,20 @@ struct XServer {
     }
     void layOut(Desk desk) {
         layout = ScreenLayout::connect(display);
-        bool done = layout != nullptr;
-        if (done && desk == Desk::twoMonitors)
-            done = layout->setMonitors({{0, 0, 1280, 1024}, {1280, 0, 1280, 1024}}) && layBottomPanel();
-        if (!done)
+        const char* failed = !layout                          ? "no connection of its own"
+                             : !layout->windowManagerAnswers() ? "openbox's loop never answered"
+                                                               : nullptr;
+        if (!failed && desk == Desk::twoMonitors) {
+            if (!layout->setMonitors({{0, 0, 1280, 1024}, {1280, 0, 1280, 1024}}))
+                failed = "the server refused the monitors";
+            else if (!layBottomPanel())
+                failed = "openbox never left the panel out of its work area";
+        }
+        if (failed) {
+            // Said here: a program started at no display looks like one that never answers.
+            std::fprintf(stderr, "display test: the desk at %s did not come up: %s\n", display.c_str(), failed);
             display.clear();
+        }
     }
     bool layBottomPanel() {
         if (!layout)

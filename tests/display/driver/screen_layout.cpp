@@ -90,6 +90,40 @@ std::unique_ptr<ScreenLayout> ScreenLayout::connect(const std::string& display) 
     return std::unique_ptr<ScreenLayout>(new ScreenLayout(std::move(c)));
 }
 
+bool ScreenLayout::windowManagerAnswers() {
+    xcb_connection_t* conn = c_->x;
+    xcb_window_t root = c_->screen->root;
+    // An unmapped window of no use but the question: the window manager answers it by setting the
+    // window's _NET_FRAME_EXTENTS.
+    xcb_window_t w = xcb_generate_id(conn);
+    xcb_create_window(conn, XCB_COPY_FROM_PARENT, w, root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      c_->screen->root_visual, 0, nullptr);
+    xcb_client_message_event_t question{};
+    question.response_type = XCB_CLIENT_MESSAGE;
+    question.format = 32;
+    question.window = w;
+    question.type = c_->atom("_NET_REQUEST_FRAME_EXTENTS");
+    xcb_atom_t extents = c_->atom("_NET_FRAME_EXTENTS");
+    auto deadline = std::chrono::steady_clock::now() + faultBound();
+    PollPause pause;
+    bool answered = false;
+    for (;;) {
+        // Asked again each time: a question that came while the window manager started may lie
+        // unhandled until the next event reaches it.
+        xcb_send_event(conn, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&question));
+        Freed<xcb_get_property_reply_t> r(xcb_get_property_reply(
+            conn, xcb_get_property(conn, 0, w, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr));
+        answered = r && r->format == 32 && xcb_get_property_value_length(r.p) >= 16;
+        if (answered || std::chrono::steady_clock::now() >= deadline)
+            break;
+        pause.wait(-1, deadline);
+    }
+    xcb_destroy_window(conn, w);
+    xcb_flush(conn);
+    return answered;
+}
+
 bool ScreenLayout::addBottomPanel(int x, int width, int height) {
     xcb_connection_t* conn = c_->x;
     xcb_screen_t* screen = c_->screen;

@@ -20,6 +20,12 @@ public:
     ScreenLayout(const ScreenLayout&) = delete;
     ScreenLayout& operator=(const ScreenLayout&) = delete;
 
+    // Waits (bounded) until the window manager's event loop answers a request: a window's frame
+    // extents, asked again at each pause. Openbox may leave the events that come while it starts
+    // (a panel mapped, monitors set) unhandled until another event reaches it, so nothing is laid
+    // out before it answers. False when it never does.
+    bool windowManagerAnswers();
+
     // Maps a dock window of `height` pixels along the bottom edge of the part of the screen from x
     // to x + width, with a strut reserving it; waits (bounded) until the window manager's work area
     // leaves it out. False when it never does.
