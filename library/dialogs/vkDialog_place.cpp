@@ -6,6 +6,7 @@
 #include "library/dialogs/window_access.h"
 #include "library/dialogs/window_roles.h"
 #include "platform/core/swap_setting.h"
+#include "platform/gui/screen_areas.h"
 
 namespace {
 
@@ -24,6 +25,8 @@ void vkDialog::Center(const host::ObjectRef& oRef) {
     host::ObjectRef ref = oRef ? oRef : host::ObjectRef(parent());
     host::Value area;
     double offX = 0, offY = 0;
+    // Where the area starts on the desktop: a dialog larger than it keeps its edges there.
+    double startX = 0, startY = 0;
     if (isHostDialog(ref)) {
         area = windowSize(drawingAreaOf(ref));
         // The reference's drawing area on the desktop: a position relative to the reference's own
@@ -32,7 +35,13 @@ void vkDialog::Center(const host::ObjectRef& oRef) {
         offX = onDesktop.x;
         offY = onDesktop.y;
     } else if (isDesktop(ref)) {
-        area = windowSize(ref);
+        // The part of its owner's monitor that panels leave free: the desktop is the first
+        // monitor's alone, and a dialog of a window on another one would come up where the user
+        // does not look, or under a task bar that came later.
+        host::ScreenRectF work = host::screenAreaOf(owner()).work;
+        area = host::Value::array({work.size.width, work.size.height});
+        offX = startX = work.pos.x;
+        offY = startY = work.pos.y;
     } else if (isDrawingArea(ref)) {
         area = windowSize(ref);
         host::Value p = windowPos(hostParent(ref));
@@ -46,13 +55,13 @@ void vkDialog::Center(const host::ObjectRef& oRef) {
         x = double(long((n(area, 0) - n(size, 0)) / 2));
     } else {
         x = 0;
-        offX = 0;
+        offX = startX;
     }
     if (n(size, 1) <= n(area, 1)) {
         y = double(long((n(area, 1) - n(size, 1)) / 2));
     } else {
         y = n(area, 1) - n(size, 1);
-        offY = 0;
+        offY = startY;
     }
     if (getModalState() != 1) {
         x += offX;

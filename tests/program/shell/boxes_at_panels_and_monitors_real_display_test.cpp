@@ -3,8 +3,8 @@
 // does), and two monitors side by side with such a bar. The main window stands low, partly over
 // the bar and the screen's edge, as a user may drag it; on two monitors it stands on the right one.
 // Each box (the question before the end, the error box of a file another tool changed, and the
-// library's error box over a list's dialog) comes up whole in the part of its owner's monitor the
-// bar leaves free, as the X server itself shows it.
+// library's error box over a list's dialog), and the list's dialog itself, comes up whole in the
+// part of its owner's monitor the bar leaves free, as the X server itself shows it.
 
 #include <gtest/gtest.h>
 
@@ -101,20 +101,14 @@ protected:
         fileMenu(p, "v");
         ASSERT_EQ(waitActive(p, "Vorovozn")["active"], "Vorovozn");
         p.key({"F4"});
-        ASSERT_EQ(waitModal(p, "Vorovozn")["modal"], "Vorovozn");
+        // The list's dialog is centred in the free part of its window's monitor too.
+        ASSERT_NO_FATAL_FAILURE(expectWithin(p, desk, "Vorovozn", room));
         p.ask("forms");
         for (int tabs = 0; tabs < 12 && p.state()["focus"] != "Vorovozn/PBEdit"; ++tabs)
             p.keyMovingFocus({"Tab"});
         ASSERT_EQ(p.state()["focus"], "Vorovozn/PBEdit");
         p.key({"Return"});
-        // Its owner is the list's dialog, which stands where the library centres a dialog: the box
-        // comes up on the monitor of that dialog.
-        ScreenRect owner = display_test::shownWindow(desk, "Vorovozn");
-        ASSERT_TRUE(owner.valid());
-        ScreenRect ownerRoom = room;
-        if (desk == Desk::twoMonitors)
-            ownerRoom.x = owner.x + owner.width / 2 < 1280 ? 0 : 1280;
-        ASSERT_NO_FATAL_FAILURE(expectWithin(p, desk, "Error", ownerRoom));
+        ASSERT_NO_FATAL_FAILURE(expectWithin(p, desk, "Error", room));
         p.key({"Return"});
         EXPECT_EQ(waitModal(p, "Vorovozn")["modal"], "Vorovozn");
         p.key({"alt+b"});
