@@ -72,8 +72,8 @@ struct XServer {
             return;
         fcntl(fds[0], F_SETFD, FD_CLOEXEC);
         std::string size = desk == Desk::twoMonitors ? "2560x1024x24" : "1280x1024x24";
-        pid = spawnProgram({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", size,
-                            "-br", "-nolisten", "tcp", "-noreset"},
+        pid = spawnProgram({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", size, "-br",
+                            "-nolisten", "tcp", "-noreset"},
                            environmentWithout({"DISPLAY="}));
         close(fds[1]);
         // Xvfb writes its display number once it accepts clients.
@@ -102,7 +102,7 @@ struct XServer {
     }
     void layOut(Desk desk) {
         layout = ScreenLayout::connect(display);
-        const char* failed = !layout                          ? "no connection of its own"
+        const char* failed = !layout                           ? "no connection of its own"
                              : !layout->windowManagerAnswers() ? "openbox's loop never answered"
                                                                : nullptr;
         if (!failed && desk == Desk::twoMonitors) {
@@ -113,7 +113,8 @@ struct XServer {
         }
         if (failed) {
             // Said here: a program started at no display looks like one that never answers.
-            std::fprintf(stderr, "display test: the desk at %s did not come up: %s\n", display.c_str(), failed);
+            std::fprintf(stderr, "display test: the desk at %s did not come up: %s\n", display.c_str(),
+                         failed);
             display.clear();
         }
     }

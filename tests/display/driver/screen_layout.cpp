@@ -110,7 +110,8 @@ bool ScreenLayout::windowManagerAnswers() {
     for (;;) {
         // Asked again each time: a question that came while the window manager started may lie
         // unhandled until the next event reaches it.
-        xcb_send_event(conn, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+        xcb_send_event(conn, 0, root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                        reinterpret_cast<const char*>(&question));
         Freed<xcb_get_property_reply_t> r(xcb_get_property_reply(
             conn, xcb_get_property(conn, 0, w, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr));
@@ -131,8 +132,8 @@ bool ScreenLayout::addBottomPanel(int x, int width, int height) {
     xcb_window_t w = xcb_generate_id(conn);
     uint32_t values[] = {screen->black_pixel};
     xcb_create_window(conn, XCB_COPY_FROM_PARENT, w, screen->root, int16_t(x), int16_t(screenHeight - height),
-                      uint16_t(width), uint16_t(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
-                      XCB_CW_BACK_PIXEL, values);
+                      uint16_t(width), uint16_t(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      screen->root_visual, XCB_CW_BACK_PIXEL, values);
     xcb_atom_t type = c_->atom("_NET_WM_WINDOW_TYPE");
     xcb_atom_t dock = c_->atom("_NET_WM_WINDOW_TYPE_DOCK");
     xcb_change_property(conn, XCB_PROP_MODE_REPLACE, w, type, XCB_ATOM_ATOM, 32, 1, &dock);
@@ -160,8 +161,7 @@ bool ScreenLayout::addBottomPanel(int x, int width, int height) {
 ScreenRect ScreenLayout::workArea() {
     xcb_connection_t* conn = c_->x;
     Freed<xcb_get_property_reply_t> r(xcb_get_property_reply(
-        conn,
-        xcb_get_property(conn, 0, c_->screen->root, c_->atom("_NET_WORKAREA"), XCB_ATOM_CARDINAL, 0, 4),
+        conn, xcb_get_property(conn, 0, c_->screen->root, c_->atom("_NET_WORKAREA"), XCB_ATOM_CARDINAL, 0, 4),
         nullptr));
     if (!r || r->format != 32 || xcb_get_property_value_length(r.p) < 16)
         return {};
@@ -192,7 +192,8 @@ ScreenRect ScreenLayout::windowTitled(const std::string& title) {
     for (std::size_t depth = 0, begin = 0; depth < 3; ++depth) {
         std::size_t end = look.size();
         for (std::size_t i = begin; i < end; ++i) {
-            Freed<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(conn, xcb_query_tree(conn, look[i]), nullptr));
+            Freed<xcb_query_tree_reply_t> tree(
+                xcb_query_tree_reply(conn, xcb_query_tree(conn, look[i]), nullptr));
             if (!tree)
                 continue;
             xcb_window_t* children = xcb_query_tree_children(tree.p);
