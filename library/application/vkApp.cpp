@@ -225,6 +225,11 @@ void vkApp::DoResize(const host::Value& aOldSize, const host::Value& aNewSize) {
         frame->show();
     }
     aDefChildPos[0] = aDefChildPos[1] = 0;
+    // The room keeps its child windows at their place from its top-left corner: one that lay in
+    // it would reach past its edge once it is made smaller, "Sichern" out of reach.
+    for (const host::ObjectRef& child : collectChildren())
+        if (auto* dialog = dynamic_cast<vkDialog*>(child.get()))
+            dialog->keepInMainWindow();
     centreSplash();
     if (bResize)
         bResize(aOldSize, aNewSize, shared_from_this());

@@ -1,6 +1,7 @@
 #include "library/dialogs/vkDialog.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "library/dialogs/app_functions.h"
 #include "library/dialogs/app_window.h"
@@ -219,36 +220,118 @@ void vkDialog::placeInParent() {
     setWindowPos(shared_from_this(), host::Value::array({x, y}));
 }
 
-void vkDialog::fitInMainWindow() {
+namespace {
+
+// A child window's place and size in the main window's room, the room's origin at its lower left.
+struct RoomRect {
+    double x, y, width, height;
+};
+
+RoomRect rectOf(const host::ObjectRef& window) {
+    host::Value p = windowPos(window), s = windowSize(window);
+    return {at(p, 0), at(p, 1), at(s, 0), at(s, 1)};
+}
+
+bool liesIn(const RoomRect& r, const host::Value& room) {
+    return r.x >= 0 && r.y >= 0 && r.x + r.width <= at(room, 0) && r.y + r.height <= at(room, 1);
+}
+
+// One side of a window to be brought into a room of `room`: `from` is its distance from the room's
+// left or top edge. One that can keep its size is moved in, short of the room's edge as the
+// cascade's first corner is; one larger than the room keeps its place (its step in the cascade)
+// and is made as large as the room from there, unless that leaves it less than half the room:
+// then it starts at the first corner.
+void fitSide(double& from, double& length, double room) {
+    constexpr double kEdge = 2, kLeast = 100;
+    if (from >= 0 && from + length <= room)
+        return;
+    if (length <= room - 2 * kEdge) {
+        from = std::clamp(from, kEdge, room - kEdge - length);
+        return;
+    }
+    if (from < kEdge || room - kEdge - from < room / 2)
+        from = kEdge;
+    length = std::max(kLeast, room - kEdge - from);
+}
+
+}  // namespace
+
+bool vkDialog::isMainWindowChild() {
     // Only a child window of the main window with a scrolling form: anywhere else the window's
     // size is its program's to choose, and a form that cannot scroll would lose the part cut off.
+    return MDIAPPWINDOW() && nModalState == 1 && lEnableScroll &&
+           hostParent(shared_from_this()) == drawingAreaOf(GETAPP());
+}
+
+bool vkDialog::fitInMainWindow() {
     // A maximised one fills the room already.
-    AppWindow* mdi = MDIAPPWINDOW();
-    if (!mdi || nModalState != 1 || !lEnableScroll || getFrameState() != host::kFrameNormal ||
-        hostParent(shared_from_this()) != drawingAreaOf(GETAPP()))
-        return;
-    // The main window does not scroll its child windows: a child larger than its room has its
+    if (!isMainWindowChild() || getFrameState() != host::kFrameNormal)
+        return false;
+    // The main window does not scroll its child windows: a child reaching past its room has its
     // lower or right part, "Sichern" among it, past the room's edge where nothing can bring it into
-    // sight, and moving the window brings only another part there. Made as large as the room, short
-    // of its edges as the cascade's first corner is, its own scroll bars reach the rest of its
-    // form. A child that fits keeps its size and its place in the cascade.
-    constexpr double kEdge = 2, kLeast = 100;
-    host::Value p = windowPos(shared_from_this()), s = windowSize(shared_from_this());
+    // sight, and moving a child larger than the room brings only another part there. Brought in,
+    // and made as large as the room where it is larger, its own scroll bars reach the rest of its
+    // form. A child that lies in the room keeps its size and its place in the cascade.
     host::Value room = windowSize(hostParent(shared_from_this()));
-    double x = at(p, 0), y = at(p, 1), width = at(s, 0), height = at(s, 1);
-    bool wide = width > at(room, 0), tall = height > at(room, 1);
-    if (!wide && !tall)
-        return;
-    if (wide) {
-        width = std::max(kLeast, at(room, 0) - 2 * kEdge);
-        x = kEdge;
-    }
-    if (tall) {
-        height = std::max(kLeast, at(room, 1) - 2 * kEdge);
-        y = at(room, 1) - kEdge - height;
-    }
-    setWindowPos(shared_from_this(), host::Value::array({x, y}), false);
+    RoomRect r = rectOf(shared_from_this());
+    if (liesIn(r, room))
+        return false;
+    double top = at(room, 1) - (r.y + r.height), width = r.width, height = r.height;
+    fitSide(r.x, width, at(room, 0));
+    fitSide(top, height, at(room, 1));
+    setWindowPos(shared_from_this(), host::Value::array({r.x, at(room, 1) - top - height}), false);
+    if (width == r.width && height == r.height)
+        return false;
     setWindowSize(shared_from_this(), host::Value::array({width, height}));
+    return true;
+}
+
+void vkDialog::keepInMainWindow() {
+    if (!lBuild || !isMainWindowChild())
+        return;
+    host::Value room = windowSize(hostParent(shared_from_this()));
+    host::Value before = std::exchange(aRoomSeen, room);
+    if (!before.isArray() || getFrameState() != host::kFrameNormal)
+        return;
+    // The room keeps its children at their distance from its top edge: whether the window lay in
+    // the room before is told from there. One the user left reaching past the room's edge stays
+    // where the user put it; one that lay in the room stays in it, or the main window made
+    // smaller would take "Sichern" out of reach.
+    RoomRect r = rectOf(shared_from_this());
+    r.y += at(before, 1) - at(room, 1);
+    if (liesIn(r, before) && fitInMainWindow())
+        formMadeToFit();
+}
+
+void vkDialog::formMadeToFit() {
+    // A form first shown whole has below its lowest control only the margin it had there: its
+    // scrolling area, made as high as the form, would leave "Sichern" under the horizontal bar at
+    // the bar's end. Scrolled, it keeps room for the bar there, as the form of a window made lower
+    // at its first show has; the window made as high as its form again shows it without bars.
+    if (!lFormFromTop)
+        nFootRoom = 15;
+    // Its form keeps its top in sight with the field being edited, as it stood.
+    lFormFromTop = true;
+}
+
+void vkDialog::followFrameState() {
+    if (!isMainWindowChild())
+        return;
+    int frame = getFrameState(), seen = std::exchange(nFrameSeen, frame);
+    if (seen == frame)
+        return;
+    if (seen == host::kFrameNormal) {
+        aRoomLeftNormal = windowSize(hostParent(shared_from_this()));
+        return;
+    }
+    if (frame != host::kFrameNormal)
+        return;
+    // Back at its normal size: the size of its layout when it opened maximised, else the size and
+    // place it had before. That was the user's, and stays, where it reached past the room then; a
+    // window that lay in the room, in a room made smaller since, and one opened maximised in a
+    // small main window would have "Sichern" past the room's edge.
+    if ((!aRoomLeftNormal.isArray() || liesIn(rectOf(shared_from_this()), aRoomLeftNormal)) && fitInMainWindow())
+        formMadeToFit();
 }
 
 void vkDialog::Refresh(std::optional<bool> lShow) {

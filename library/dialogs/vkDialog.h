@@ -187,6 +187,10 @@ public:
     std::optional<bool> focusFrameSwitch() override { return EnableFocusFrame(); }
     host::ObjectRef contextArea() override { return oClientArea; }
 
+    // The main window's room changed size: a child window of the main window that lay whole in
+    // the room before and reaches past it now is brought back into it.
+    void keepInMainWindow();
+
 protected:
     // The control that gets the focus when the dialog is shown.
     host::ObjectRef focusOnShow();
@@ -229,8 +233,16 @@ protected:
     // drag the window), connects the context menu and records each child's distances to the
     // dialog's edges for resizing.
     void showAgain();
-    // A child window of the main window larger than the main window's room is made to fit it.
-    void fitInMainWindow();
+    // A child window of the main window reaching past the main window's room is brought into it,
+    // made smaller where it is larger than the room; answers whether its size changed.
+    bool fitInMainWindow();
+    // Whether this is a child window of the main window with a scrolling form.
+    bool isMainWindowChild();
+    // Takes note of the frame state at a resize; a window back at its normal size is brought into
+    // the main window's room unless the user had left it reaching past the room.
+    void followFrameState();
+    // The form of a window made smaller to fit the room after its first show.
+    void formMadeToFit();
     void makeScrollArea();
     void enableDragMove();
     void connectContextMenu();
@@ -255,6 +267,11 @@ protected:
     // The window was made lower than its form before its first show: its scroll bars keep the form
     // where it stands, its top, rather than show its foot.
     bool lFormFromTop = false;
+    // For keeping a child window of the main window in its room: the frame state and the room's
+    // size the last time they were looked at, and the room's size when the window last left its
+    // normal size (nothing while it never showed at it).
+    int nFrameSeen = 0;
+    host::Value aRoomSeen, aRoomLeftNormal;
     bool lFirstResize = false;
     host::ObjectRef oClientArea;
     std::weak_ptr<host::Object> oCenterParent;
@@ -294,6 +311,8 @@ protected:
     host::ObjectRef oMoveFrame;
     host::Value aClientSize;
     double nFormBottom = 0;  // the lowest control's distance from the form's bottom when first shown
+    // Room kept below the form for the horizontal scroll bar when the form is scrolled.
+    double nFootRoom = 0;
     int nSelect = 0;
     host::Block bResize;
 };

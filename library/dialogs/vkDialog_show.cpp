@@ -54,8 +54,11 @@ void vkDialog::Show() {
     // Before the scrolling area is made: the controls the window's form made after its window
     // stand where its own size puts them, and only a window made smaller now keeps them at their
     // distance from its top, the lower ones below its edge for the scrolling area to reach.
-    if (lEnableScroll)
+    if (lEnableScroll) {
         fitInMainWindow();
+        nFrameSeen = getFrameState();
+        aRoomSeen = windowSize(hostParent(shared_from_this()));
+    }
     aClientSize = windowSize(drawingArea());
     if (lEnableScroll)
         makeScrollArea();
@@ -183,6 +186,7 @@ void vkDialog::DoResize(const host::Value& aOldSize, const host::Value& aNewSize
     // scrolling area, anchors and first focus would never be made.
     if (!lBuild)
         return;
+    followFrameState();
     int frame = getFrameState();
     host::Value areaSize = windowSize(drawingArea());
     if (frame == kMinimised || (frame == kNormal && n(areaSize, 1) <= 0))
@@ -198,7 +202,7 @@ void vkDialog::DoResize(const host::Value& aOldSize, const host::Value& aNewSize
     host::Value size = areaSize.deepCopy();
     for (int i = 0; i < 2; ++i)
         if (n(max, i) > n(areaSize, i))
-            (*size.array())[i] = n(max, i) + 15;
+            (*size.array())[i] = n(max, i) + 15 + (i == 1 ? nFootRoom : 0);
     setWindowSize(oClientArea, size);
     if (lEnableScroll) {
         host::Value client = windowSize(oClientArea);

@@ -3,6 +3,7 @@
 // between its bars and shows its form from the top, as in its normal size, and the bars stand inside
 // the main window's border.
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -162,6 +163,60 @@ TEST_F(MaximisedWindowsTest, ARecordWindowOpenedMaximisedInASmallMainWindowScrol
         EXPECT_TRUE(record_window_view::seen(p, window, button)) << record_window_view::whereSeen(p, window, button);
     EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
     EXPECT_EQ(endFromTheMenu(p), 0);
+}
+
+// The supplier window opened maximised in a small main window (a screen of 800 x 600) and restored,
+// by the keys and by the frame's button: it comes back inside the main window's room with its scroll
+// bars, showing its top with the focus in its first field, and the supplier is saved by "Sichern"
+// reached by the bar. It came back at its layout's size, taller than the room, with no scroll bar:
+// "Sichern" lay below the main window's edge and the record could not be saved by its button.
+TEST_F(MaximisedWindowsTest, ASupplierWindowOpenedMaximisedInASmallMainWindowIsRestoredInsideItAndSaved) {
+    std::ofstream(dir + "/VOROVOZ.INI", std::ios::binary)
+        << "[DATA]\r\nDBF=./data\r\n[OPTIONS]\r\nCLOSE=OFF\r\nMAXIMAL=ON\r\n";
+    const std::string window = "Lieferanten [neu]";
+    struct Restore {
+        const char* how;
+        const char* name;  // of the supplier saved
+    };
+    for (const Restore& c : {Restore{"keys", "MEIER"}, Restore{"button", "SCHULZE"}}) {
+        SCOPED_TRACE(std::string("restored by the ") + c.how);
+        // An empty supplier table, made again at the start: the window opens on a new record.
+        for (const auto& file : std::filesystem::directory_iterator(dir + "/data"))
+            if (file.path().filename().string().rfind("LIEF", 0) == 0)
+                std::filesystem::remove(file.path());
+        display_test::Program p({VOROVOZ_PROBED});
+        ASSERT_TRUE(p.ready());
+        ASSERT_EQ(p.ask("place 40 30 640 420"), "placed");
+        p.ask("names");
+        fileMenu(p, "l");
+        ASSERT_EQ(waitActive(p, window)["active"], window);
+        ASSERT_EQ(p.askUntil("framestate " + window, "maximised"), "maximised");
+        EXPECT_EQ(p.ask("idle"), "idle");
+        if (std::string(c.how) == "keys") {
+            p.key({"ctrl+F5"});
+        } else {
+            std::istringstream at(p.ask("framebutton maximise " + window));
+            int x = -1, y = -1;
+            at >> x >> y;
+            ASSERT_TRUE(at) << "no restore button";
+            ASSERT_TRUE(p.waitInput(window));
+            p.clickAt(x, y);
+        }
+        ASSERT_EQ(p.askUntil("framestate " + window, "normal"), "normal");
+        EXPECT_EQ(p.ask("idle"), "idle");
+        p.ask("forms");
+        ScreenRect restored = p.where(window), room = p.where("appframe");
+        EXPECT_TRUE(record_window_view::inside(restored, room)) << "the window at " << text(restored) << ", the room "
+                                                                << text(room);
+        ASSERT_EQ(p.ask("scrollbars " + window), "2");
+        ASSERT_EQ(p.state()["focus"], window + "/Liefname");
+        EXPECT_TRUE(record_window_view::seen(p, window, "Liefname"))
+            << record_window_view::whereSeen(p, window, "Liefname");
+        record_window_view::saveNewSupplier(p, c.name);
+        EXPECT_EQ(readTable("LIEF.DBF", "LIEFNAME"), std::string(c.name) + "\n");
+        EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
+        EXPECT_EQ(endFromTheMenu(p), 0);
+    }
 }
 
 }  // namespace

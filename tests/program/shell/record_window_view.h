@@ -59,4 +59,18 @@ inline void scrollDownTo(display_test::Program& p, const std::string& window, co
     }
 }
 
+// A new supplier typed into the supplier window in front and saved by a click on "Sichern",
+// scrolled into sight by the window's scroll bar; waits until the window shows the saved record.
+inline void saveNewSupplier(display_test::Program& p, const std::string& name) {
+    const std::string window = "Lieferanten [neu]", edited = "Lieferanten [neu geändert]";
+    ASSERT_EQ(p.state()["focus"], window + "/Liefname");
+    p.type(name);
+    ASSERT_EQ(p.askUntil("text " + edited + "/Liefname", name), name);
+    scrollDownTo(p, edited, "PBSave");
+    ASSERT_EQ(p.askUntil("enabled " + edited + "/PBSave", "1"), "1");
+    ASSERT_TRUE(p.click(edited + "/PBSave", 10, 10));
+    ASSERT_EQ(p.waitUntil([](const display_test::State& s) { return s["active"] == "Lieferanten"; })["active"],
+              "Lieferanten");
+}
+
 }  // namespace record_window_view

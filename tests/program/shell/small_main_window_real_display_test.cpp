@@ -125,4 +125,152 @@ TEST_F(RecordWindowInASmallMainWindowTest, ASupplierIsSavedByItsButtonReachedByT
     EXPECT_EQ(endFromTheMenu(p), 0);
 }
 
+// The main window made smaller (as the user does on a small screen) while a supplier window is
+// open, a name typed into it: the window stays inside the room, made lower with its scroll bars, the
+// field being edited still in sight, and the supplier is saved by "Sichern" reached by the bar. The
+// window kept its size and reached past the room's lower edge with no scroll bar: "Sichern" could
+// not be reached. Made larger again, the main window leaves the window as it is, and the window
+// dragged back to its size shows its whole form without scroll bars.
+TEST_F(RecordWindowInASmallMainWindowTest, ASupplierWindowStaysInsideAMainWindowMadeSmallerAndIsSavedByItsButton) {
+    display_test::Program p({VOROVOZ_PROBED});
+    ASSERT_TRUE(p.ready());
+    p.ask("names");
+    fileMenu(p, "l");
+    const std::string window = "Lieferanten [neu]", edited = "Lieferanten [neu geändert]";
+    ASSERT_EQ(waitActive(p, window)["active"], window);
+    EXPECT_EQ(p.ask("idle"), "idle");
+    ASSERT_EQ(p.ask("scrollbars " + window), "0");
+    p.ask("forms");
+    p.type("MEIER");
+    ASSERT_EQ(p.askUntil("text " + edited + "/Liefname", "MEIER"), "MEIER");
+    const ScreenRect opened = p.where(edited);
+
+    ASSERT_EQ(p.ask("place 40 30 640 420"), "placed");
+    EXPECT_EQ(p.ask("idle"), "idle");
+    p.ask("forms");
+    ScreenRect made = p.where(edited), room = p.where("appframe");
+    EXPECT_TRUE(inside(made, room)) << "the window at " << text(made) << ", the room " << text(room);
+    EXPECT_EQ(made.width, opened.width) << "the window fits the room's width and keeps it";
+    ASSERT_EQ(p.ask("scrollbars " + edited), "2");
+    EXPECT_EQ(p.state()["focus"], edited + "/Liefname");
+    EXPECT_TRUE(seen(p, edited, "Liefname")) << whereSeen(p, edited, "Liefname");
+    EXPECT_EQ(p.ask("text " + edited + "/Liefname"), "MEIER");
+    scrollDownTo(p, edited, "PBSave");
+    ASSERT_EQ(p.askUntil("enabled " + edited + "/PBSave", "1"), "1");
+    ASSERT_TRUE(p.click(edited + "/PBSave", 10, 10));
+    ASSERT_EQ(waitActive(p, "Lieferanten")["active"], "Lieferanten");
+    EXPECT_EQ(readTable("LIEF.DBF", "LIEFNAME"), "MEIER\n");
+
+    auto size = [](const ScreenRect& r) { return std::to_string(r.width) + "x" + std::to_string(r.height); };
+    made = p.where("Lieferanten");
+    ASSERT_EQ(p.ask("place 40 30 1000 800"), "placed");
+    EXPECT_EQ(p.ask("idle"), "idle");
+    const ScreenRect fitted = made;
+    made = p.where("Lieferanten");
+    EXPECT_EQ(size(made), size(fitted));
+    // Dragged back to its size by its lower right corner, the window shows its form without bars.
+    ASSERT_TRUE(p.waitInput("Lieferanten"));
+    p.moveTo(made.x + made.width - 2, made.y + made.height - 2);
+    p.mouseDown();
+    p.moveTo(made.x + made.width - 2, made.y + opened.height - 2);
+    p.mouseUp();
+    p.waitUntil([&](const display_test::State&) { return p.where("Lieferanten").height == opened.height; });
+    EXPECT_EQ(p.ask("idle"), "idle");
+    ASSERT_EQ(size(p.where("Lieferanten")), size(opened));
+    EXPECT_EQ(p.ask("scrollbars Lieferanten"), "0");
+    p.ask("forms");
+    for (const char* control : {"Liefname", "PBSave", "PBCancel"})
+        EXPECT_TRUE(seen(p, "Lieferanten", control)) << whereSeen(p, "Lieferanten", control);
+    EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
+    EXPECT_EQ(endFromTheMenu(p), 0);
+}
+
+// A size and a place the user chose reaching past the main window's edge are the user's: the
+// supplier window dragged larger than the room by its corner, and then moved further by its title
+// bar, stays so, when it is maximised and restored and when the main window is made smaller.
+TEST_F(RecordWindowInASmallMainWindowTest, AWindowTheUserSizedAndMovedPastTheRoomsEdgeStaysSo) {
+    display_test::Program p({VOROVOZ_PROBED});
+    ASSERT_TRUE(p.ready());
+    p.ask("names");
+    fileMenu(p, "l");
+    const std::string window = "Lieferanten [neu]";
+    ASSERT_EQ(waitActive(p, window)["active"], window);
+    EXPECT_EQ(p.ask("idle"), "idle");
+    const ScreenRect room = p.where("appframe");
+    auto drag = [&](int fromX, int fromY, int dx, int dy, const ScreenRect& expected) {
+        ASSERT_TRUE(p.waitInput(window));
+        p.moveTo(fromX, fromY);
+        p.mouseDown();
+        p.moveTo(fromX + dx, fromY + dy);
+        p.mouseUp();
+        p.waitUntil([&](const display_test::State&) { return text(p.where(window)) == text(expected); });
+        EXPECT_EQ(p.ask("idle"), "idle");
+        ASSERT_EQ(text(p.where(window)), text(expected)) << "the drag did not take the window there";
+    };
+    // By its lower right corner past the room's right and lower edges.
+    ScreenRect w = p.where(window);
+    int dx = room.x + room.width - (w.x + w.width) + 20, dy = room.y + room.height - (w.y + w.height) + 20;
+    ASSERT_LT(w.x + w.width + dx, 1270);
+    ASSERT_LT(w.y + w.height + dy, 1014);
+    drag(w.x + w.width - 2, w.y + w.height - 2, dx, dy, {w.x, w.y, w.width + dx, w.height + dy});
+    // By its title bar, to the right.
+    w = p.where(window);
+    drag(w.x + 60, w.y + 8, 30, 0, {w.x + 30, w.y, w.width, w.height});
+    const ScreenRect chosen = p.where(window);
+    EXPECT_FALSE(inside(chosen, room));
+
+    p.key({"ctrl+F10"});
+    ASSERT_EQ(p.askUntil("framestate " + window, "maximised"), "maximised");
+    p.key({"ctrl+F5"});
+    ASSERT_EQ(p.askUntil("framestate " + window, "normal"), "normal");
+    EXPECT_EQ(p.ask("idle"), "idle");
+    EXPECT_EQ(text(p.where(window)), text(chosen)) << "restored";
+
+    // The main window made lower from below (the place's origin is the screen's lower left corner,
+    // the screen 1024 high): the room keeps the window at its place from its top.
+    ScreenRect main = p.where("main");
+    ASSERT_EQ(p.ask("place " + std::to_string(main.x) + " " + std::to_string(1024 - (main.y + main.height) + 200) +
+                    " " + std::to_string(main.width) + " " + std::to_string(main.height - 200)),
+              "placed");
+    EXPECT_EQ(p.ask("idle"), "idle");
+    ASSERT_EQ(p.where("appframe").y, room.y);
+    EXPECT_EQ(text(p.where(window)), text(chosen)) << "after the main window was made smaller";
+    EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
+    EXPECT_EQ(endFromTheMenu(p), 0);
+}
+
+// A second record window larger than a small main window's room opens one step down the cascade
+// from the first, made as low as the room from there: the first one's title bar stays in sight
+// above it. It was put into the cascade's first corner, right over the first window, which the
+// user then could not see was open.
+TEST_F(RecordWindowInASmallMainWindowTest, ASecondLargeWindowOpensOneStepDownTheCascade) {
+    display_test::Program p({VOROVOZ_PROBED});
+    ASSERT_TRUE(p.ready());
+    ASSERT_EQ(p.ask("place 40 30 720 540"), "placed");
+    p.ask("names");
+    fileMenu(p, "v");
+    ASSERT_EQ(waitActive(p, "Vorovozn [neu]")["active"], "Vorovozn [neu]");
+    fileMenu(p, "b");
+    ASSERT_EQ(waitActive(p, "Angebote [neu]")["active"], "Angebote [neu]");
+    EXPECT_EQ(p.ask("idle"), "idle");
+    p.ask("forms");
+    ScreenRect first = p.where("Vorovozn [neu]"), second = p.where("Angebote [neu]"), room = p.where("appframe");
+    for (const ScreenRect& r : {first, second})
+        EXPECT_TRUE(inside(r, room)) << "the window at " << text(r) << ", the room " << text(room);
+    std::istringstream button(p.ask("framebutton close Vorovozn [neu]"));
+    int x = -1, y = -1;
+    button >> x >> y;
+    ASSERT_TRUE(button) << "no close button";
+    EXPECT_LT(y, second.y) << "the first at " << text(first) << ", the second at " << text(second);
+    EXPECT_EQ(second.y + second.height, first.y + first.height) << "both reach down to the room's foot";
+    EXPECT_EQ(p.state()["focus"], "Angebote [neu]/Matnr");
+    EXPECT_TRUE(seen(p, "Angebote [neu]", "Matnr")) << whereSeen(p, "Angebote [neu]", "Matnr");
+    ASSERT_EQ(p.ask("scrollbars Angebote [neu]"), "2");
+    scrollDownTo(p, "Angebote [neu]", "PBSave");
+    for (const char* button : {"PBSave", "PBCancel"})
+        EXPECT_TRUE(seen(p, "Angebote [neu]", button)) << whereSeen(p, "Angebote [neu]", button);
+    EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
+    EXPECT_EQ(endFromTheMenu(p), 0);
+}
+
 }  // namespace
