@@ -219,4 +219,46 @@ TEST_F(MaximisedWindowsTest, ASupplierWindowOpenedMaximisedInASmallMainWindowIsR
     }
 }
 
+// The main window maximised by the window manager and restored by it to its small size (a screen of
+// 800 x 600) while a supplier window with a name typed into it is open: the supplier window stays
+// inside the room, its scroll bar reaches "Sichern", and the supplier is saved by it. The window kept
+// the size it had in the large room, reaching past the small room's lower edge with no scroll bar.
+TEST_F(MaximisedWindowsTest, ASupplierWindowStaysInsideTheMainWindowTheWindowManagerRestoresSmall) {
+    if (auto missing = display_test::missingTools(Desk::windowManager); !missing.empty())
+        GTEST_SKIP() << "missing: " << missing;
+    display_test::Program p({VOROVOZ_PROBED}, {}, Desk::windowManager);
+    ASSERT_TRUE(p.ready());
+    ASSERT_NE(p.ask("names"), "0");
+    ASSERT_EQ(p.ask("place 40 30 640 420"), "placed");
+    p.waitUntil([&](const display_test::State&) { return p.where("main").width == 640; });
+    ASSERT_EQ(p.where("main").width, 640);
+    toggleMainByTitleBar(p);
+    const std::string window = "Lieferanten [neu]", edited = "Lieferanten [neu geändert]";
+    fileMenu(p, "l");
+    ASSERT_EQ(waitActive(p, window)["active"], window);
+    EXPECT_EQ(p.ask("idle"), "idle");
+    ASSERT_EQ(p.ask("scrollbars " + window), "0");
+    p.ask("forms");
+    p.type("MEIER");
+    ASSERT_EQ(p.askUntil("text " + edited + "/Liefname", "MEIER"), "MEIER");
+
+    toggleMainByTitleBar(p);
+    ASSERT_EQ(p.where("main").width, 640);
+    p.ask("forms");
+    ScreenRect made = p.where(edited), room = p.where("appframe");
+    EXPECT_TRUE(record_window_view::inside(made, room)) << "the window at " << text(made) << ", the room "
+                                                        << text(room);
+    ASSERT_EQ(p.ask("scrollbars " + edited), "2");
+    EXPECT_EQ(p.state()["focus"], edited + "/Liefname");
+    EXPECT_TRUE(record_window_view::seen(p, edited, "Liefname"))
+        << record_window_view::whereSeen(p, edited, "Liefname");
+    record_window_view::scrollDownTo(p, edited, "PBSave");
+    ASSERT_EQ(p.askUntil("enabled " + edited + "/PBSave", "1"), "1");
+    ASSERT_TRUE(p.click(edited + "/PBSave", 10, 10));
+    ASSERT_EQ(waitActive(p, "Lieferanten")["active"], "Lieferanten");
+    EXPECT_EQ(readTable("LIEF.DBF", "LIEFNAME"), "MEIER\n");
+    EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
+    EXPECT_EQ(endFromTheMenu(p), 0);
+}
+
 }  // namespace
