@@ -330,7 +330,8 @@ void vkDialog::followFrameState() {
     // place it had before. That was the user's, and stays, where it reached past the room then; a
     // window that lay in the room, in a room made smaller since, and one opened maximised in a
     // small main window would have "Sichern" past the room's edge.
-    if ((!aRoomLeftNormal.isArray() || liesIn(rectOf(shared_from_this()), aRoomLeftNormal)) && fitInMainWindow())
+    if ((!aRoomLeftNormal.isArray() || liesIn(rectOf(shared_from_this()), aRoomLeftNormal)) &&
+        fitInMainWindow())
         formMadeToFit();
 }
 

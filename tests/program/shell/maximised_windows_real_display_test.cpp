@@ -206,8 +206,8 @@ TEST_F(MaximisedWindowsTest, ASupplierWindowOpenedMaximisedInASmallMainWindowIsR
         EXPECT_EQ(p.ask("idle"), "idle");
         p.ask("forms");
         ScreenRect restored = p.where(window), room = p.where("appframe");
-        EXPECT_TRUE(record_window_view::inside(restored, room)) << "the window at " << text(restored) << ", the room "
-                                                                << text(room);
+        EXPECT_TRUE(record_window_view::inside(restored, room))
+            << "the window at " << text(restored) << ", the room " << text(room);
         ASSERT_EQ(p.ask("scrollbars " + window), "2");
         ASSERT_EQ(p.state()["focus"], window + "/Liefname");
         EXPECT_TRUE(record_window_view::seen(p, window, "Liefname"))
@@ -246,8 +246,8 @@ TEST_F(MaximisedWindowsTest, ASupplierWindowStaysInsideTheMainWindowTheWindowMan
     ASSERT_EQ(p.where("main").width, 640);
     p.ask("forms");
     ScreenRect made = p.where(edited), room = p.where("appframe");
-    EXPECT_TRUE(record_window_view::inside(made, room)) << "the window at " << text(made) << ", the room "
-                                                        << text(room);
+    EXPECT_TRUE(record_window_view::inside(made, room))
+        << "the window at " << text(made) << ", the room " << text(room);
     ASSERT_EQ(p.ask("scrollbars " + edited), "2");
     EXPECT_EQ(p.state()["focus"], edited + "/Liefname");
     EXPECT_TRUE(record_window_view::seen(p, edited, "Liefname"))

@@ -69,8 +69,9 @@ inline void saveNewSupplier(display_test::Program& p, const std::string& name) {
     scrollDownTo(p, edited, "PBSave");
     ASSERT_EQ(p.askUntil("enabled " + edited + "/PBSave", "1"), "1");
     ASSERT_TRUE(p.click(edited + "/PBSave", 10, 10));
-    ASSERT_EQ(p.waitUntil([](const display_test::State& s) { return s["active"] == "Lieferanten"; })["active"],
-              "Lieferanten");
+    ASSERT_EQ(
+        p.waitUntil([](const display_test::State& s) { return s["active"] == "Lieferanten"; })["active"],
+        "Lieferanten");
 }
 
 }  // namespace record_window_view

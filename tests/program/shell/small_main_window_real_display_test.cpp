@@ -131,7 +131,8 @@ TEST_F(RecordWindowInASmallMainWindowTest, ASupplierIsSavedByItsButtonReachedByT
 // window kept its size and reached past the room's lower edge with no scroll bar: "Sichern" could
 // not be reached. Made larger again, the main window leaves the window as it is, and the window
 // dragged back to its size shows its whole form without scroll bars.
-TEST_F(RecordWindowInASmallMainWindowTest, ASupplierWindowStaysInsideAMainWindowMadeSmallerAndIsSavedByItsButton) {
+TEST_F(RecordWindowInASmallMainWindowTest,
+       ASupplierWindowStaysInsideAMainWindowMadeSmallerAndIsSavedByItsButton) {
     display_test::Program p({VOROVOZ_PROBED});
     ASSERT_TRUE(p.ready());
     p.ask("names");
@@ -229,9 +230,10 @@ TEST_F(RecordWindowInASmallMainWindowTest, AWindowTheUserSizedAndMovedPastTheRoo
     // The main window made lower from below (the place's origin is the screen's lower left corner,
     // the screen 1024 high): the room keeps the window at its place from its top.
     ScreenRect main = p.where("main");
-    ASSERT_EQ(p.ask("place " + std::to_string(main.x) + " " + std::to_string(1024 - (main.y + main.height) + 200) +
-                    " " + std::to_string(main.width) + " " + std::to_string(main.height - 200)),
-              "placed");
+    ASSERT_EQ(
+        p.ask("place " + std::to_string(main.x) + " " + std::to_string(1024 - (main.y + main.height) + 200) +
+              " " + std::to_string(main.width) + " " + std::to_string(main.height - 200)),
+        "placed");
     EXPECT_EQ(p.ask("idle"), "idle");
     ASSERT_EQ(p.where("appframe").y, room.y);
     EXPECT_EQ(text(p.where(window)), text(chosen)) << "after the main window was made smaller";
@@ -254,7 +256,8 @@ TEST_F(RecordWindowInASmallMainWindowTest, ASecondLargeWindowOpensOneStepDownThe
     ASSERT_EQ(waitActive(p, "Angebote [neu]")["active"], "Angebote [neu]");
     EXPECT_EQ(p.ask("idle"), "idle");
     p.ask("forms");
-    ScreenRect first = p.where("Vorovozn [neu]"), second = p.where("Angebote [neu]"), room = p.where("appframe");
+    ScreenRect first = p.where("Vorovozn [neu]"), second = p.where("Angebote [neu]"),
+               room = p.where("appframe");
     for (const ScreenRect& r : {first, second})
         EXPECT_TRUE(inside(r, room)) << "the window at " << text(r) << ", the room " << text(room);
     std::istringstream button(p.ask("framebutton close Vorovozn [neu]"));
