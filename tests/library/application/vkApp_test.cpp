@@ -3,6 +3,8 @@
 
 #include "library/application/vkApp.h"
 
+#include <algorithm>
+
 #include "library/application/vkAppFrame.h"
 #include "library/bars/vkStatusBar.h"
 #include "library/base/windows_api.h"
@@ -103,6 +105,14 @@ protected:
     }
 
     N corner(int i, double h = 200) const { return {2 + i * step, H - 2 - h - i * step}; }
+    // Where a child of the corner's cascade step lies: one whose lower edge would fall below the
+    // room is moved up into it, short of the edge as the first corner is, so that its buttons stay
+    // in reach; the cascade goes on from its corner all the same.
+    N placed(int i, double h = 200) const {
+        N c = corner(i, h);
+        c[1] = std::max(c[1], 2.0);
+        return c;
+    }
     host::ObjectRef top() const { return app->GetActiveWindow(); }
 };
 
@@ -118,7 +128,7 @@ TEST_F(ChildWindows, NewChildrenCascadeFromTheFirstCornerAndStartAgainAfterAResi
     int i = 3;
     while (H - 2 - i * step >= 50 && 2 + i * step + 50 <= W) {
         more.push_back(child(40, 200));  // narrow: the dialog core keeps a window inside its parent
-        ASSERT_EQ(xy(more.back()->currentPos()), corner(i)) << i;
+        ASSERT_EQ(xy(more.back()->currentPos()), placed(i)) << i;
         ++i;
     }
     EXPECT_EQ(xy(child()->currentPos()), corner(0));
