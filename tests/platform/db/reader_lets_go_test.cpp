@@ -99,27 +99,7 @@ TEST_F(ReaderLetsGoTest, ALocklessStationKilledMidUnitAfterTheReaderLetGoIsCompl
         ASSERT_TRUE(reader->held);
         auto b = std::make_unique<SavingStation>(anotherMachine("B"), index());
         Pipe opened, go;
-        pid_t a = spawn([&] {
-            opened.closeRead();
-            go.closeWrite();
-            runOn(thisMachineNow());
-            if (!open("SUPPLIER") || !area().addIndex(index()))
-                return false;
-            WorkArea& w = area();
-            if (!w.goTo(9) || !w.lockRecord(9) || !w.fieldPut("PREIS", Value(Number{999, 2})) || !w.commit())
-                return false;
-            w.unlockAll();
-            opened.putLine("saved");
-            if (go.getLine().value_or("") != "go")
-                return false;
-            if (!w.goTo(10) || !w.lockRecord(10) || !w.fieldPut("LIEFNAME", Value("ZZZ10")))
-                return false;
-            dieAtTheUnitsFirstIndexWrite();
-            w.commit();
-            return false;
-        });
-        opened.closeWrite();
-        go.closeRead();
+        pid_t a = spawnKilledInItsSecondSave(opened, go);
         ASSERT_EQ(opened.getLine().value_or("gone"), "saved");
         reader.reset();
         ASSERT_NO_FATAL_FAILURE(thirdStationSavesWithACheckpoint());

@@ -175,6 +175,34 @@ protected:
         ASSERT_TRUE(close());
     }
 
+    // A station of this machine in a process of its own: it saves record 9's price and says "saved"
+    // on `saved`; sent "go" on `go`, it renames record 10 and is killed at that unit's first index
+    // write, a finished unit followed by one it left unfinished.
+    pid_t spawnKilledInItsSecondSave(Pipe& saved, Pipe& go) {
+        pid_t pid = spawn([&] {
+            saved.closeRead();
+            go.closeWrite();
+            runOn(thisMachineNow());
+            if (!open("SUPPLIER") || !area().addIndex(index()))
+                return false;
+            WorkArea& w = area();
+            if (!w.goTo(9) || !w.lockRecord(9) || !w.fieldPut("PREIS", Value(Number{999, 2})) || !w.commit())
+                return false;
+            w.unlockAll();
+            saved.putLine("saved");
+            if (go.getLine().value_or("") != "go")
+                return false;
+            if (!w.goTo(10) || !w.lockRecord(10) || !w.fieldPut("LIEFNAME", Value("ZZZ10")))
+                return false;
+            dieAtTheUnitsFirstIndexWrite();
+            w.commit();
+            return false;
+        });
+        saved.closeWrite();
+        go.closeRead();
+        return pid;
+    }
+
     // Opens the table with its index, which must fit it, and answers the field of the record (shownText).
     std::string fieldOf(uint32_t recno, const std::string& field) {
         EXPECT_TRUE(open("SUPPLIER") && area().addIndex(index()));

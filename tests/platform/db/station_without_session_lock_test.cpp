@@ -96,27 +96,7 @@ TEST_F(StationWithoutSessionLockTest, AnUnfinishedUnitIsCompletedUnderAnOlderHea
         auto keeper = std::make_unique<SavingStation>(thisMachineNow(), index());
         ASSERT_TRUE(keeper->save(2, "PREIS", "22"));
         Pipe opened, go;
-        pid_t a = spawn([&] {
-            opened.closeRead();
-            go.closeWrite();
-            runOn(thisMachineNow());
-            if (!open("SUPPLIER") || !area().addIndex(index()))
-                return false;
-            WorkArea& w = area();
-            if (!w.goTo(9) || !w.lockRecord(9) || !w.fieldPut("PREIS", Value(Number{999, 2})) || !w.commit())
-                return false;
-            w.unlockAll();
-            opened.putLine("saved");
-            if (go.getLine().value_or("") != "go")
-                return false;
-            if (!w.goTo(10) || !w.lockRecord(10) || !w.fieldPut("LIEFNAME", Value("ZZZ10")))
-                return false;
-            dieAtTheUnitsFirstIndexWrite();
-            w.commit();
-            return false;
-        });
-        opened.closeWrite();
-        go.closeRead();
+        pid_t a = spawnKilledInItsSecondSave(opened, go);
         ASSERT_EQ(opened.getLine().value_or("gone"), "saved");
         const std::string header = readFile(table()).substr(0, 32);
         go.putLine("go");
