@@ -320,6 +320,76 @@ TEST_F(KilledAfterWritingOverTest, TheRecordAUnitCompletedBeforeAnotherWroteOver
     }
 }
 
+// Station B of this machine is killed in a unit that renames record 7 and sets its postcode; another
+// program then renames record 7. C's save completes B's unit over the program's name and empties the
+// log right after; as that checkpoint begins (its first flush), another program sets record 7's
+// postcode again, and C goes on or is killed there. The program's later postcode stays (written again
+// by nobody: C finished writing B's unit on this machine), B's name is in, and the one record written
+// over is told once between C and the next station D.
+TEST_F(KilledAfterWritingOverTest, AnotherProgramsWriteBeforeTheCheckpointAfterACompletedUnitStays) {
+    for (bool killedThere : {false, true}) {
+        SCOPED_TRACE(killedThere ? "C killed as its checkpoint begins" : "C goes on");
+        ASSERT_NO_FATAL_FAILURE(makeTable());
+        const std::string t = table();
+        Pipe told, heard;
+        WaitingStation c(index(), [&told, &heard, &t, killedThere] {
+            told.closeRead();
+            heard.closeRead();
+            tellHeardOn(heard);
+            setFaultInjector([tableWritten = false, done = false, &t, killedThere](
+                                 const char* operation, const std::string& file) mutable {
+                tableWritten = tableWritten || (std::string(operation) == "write" && file.ends_with(".dbf"));
+                if (tableWritten && !done && std::string(operation) == "sync") {
+                    done = true;
+                    changeFieldAsAnotherTool(t, 7, kPlzAt, "55555");
+                    if (killedThere)
+                        ::raise(SIGKILL);
+                }
+                return true;
+            });
+            WorkArea& w = area();
+            bool saved = w.goTo(8) && w.lockRecord(8) && w.fieldPut("PLZ", Value("88888")) && w.commit();
+            told.putLine(saved ? "saved" : "failed");
+            return saved;
+        });
+        WaitingStation b(index(), [] {
+            WorkArea& w = area();
+            if (!w.goTo(7) || !w.lockRecord(7) || !w.fieldPut("LIEFNAME", Value("BERTA")) ||
+                !w.fieldPut("PLZ", Value("77777")))
+                return false;
+            dieAtTheUnitsFirstIndexWrite();
+            return w.commit();
+        });
+        ASSERT_TRUE(killed(b.step())) << "B was not killed in its unit";
+        changeFieldAsAnotherTool(table(), 7, 1, "PROGRAMM  ");
+        int status = c.step();
+        told.closeWrite();
+        std::optional<std::string> byC = told.getLine();
+        const int heardByC = recordsHeard(heard);
+        if (killedThere) {
+            ASSERT_TRUE(killed(status)) << "C was not killed";
+        } else {
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "C failed";
+            EXPECT_EQ(byC, std::optional<std::string>("saved"));
+        }
+        EXPECT_EQ(recordBytes(table(), 7).substr(kPlzAt, 5), "55555") << "C did not reach its checkpoint";
+
+        NoticeLog notices;
+        ASSERT_TRUE(open("SUPPLIER") && area().addIndex(index()));
+        EXPECT_EQ(area().checkOrders(), "");
+        ASSERT_TRUE(close());
+        EXPECT_EQ(heardByC + int(notices.recordsWrittenOver()), 1)
+            << "C told " << heardByC << ", D told " << notices.recordsWrittenOver();
+        EXPECT_FALSE(keepsRecordsToBeTold(table())) << "D left the records to be told in the log";
+        EXPECT_EQ(recordBytes(table(), 7).substr(1, 10), "BERTA     ");
+        EXPECT_EQ(recordBytes(table(), 7).substr(kPlzAt, 5), "55555")
+            << "the program's later postcode was written over";
+        EXPECT_EQ(readFile(table())[dbf::kOffIncomplete], '\0');
+        if (HasFailure())
+            return;
+    }
+}
+
 // A saves and is killed while C has the table open; another program then sets both prices, and C
 // closes last, writing A's units again over them. Killed at its every operation until its close
 // ends unharmed, C (where its handler heard them) or the next station D tells the two records. Not

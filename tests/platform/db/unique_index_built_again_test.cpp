@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -328,6 +329,91 @@ TEST_F(UniqueIndexBuiltAgainTest, AnotherStationsRenameOfTheKeysHolderFilesItsKe
         EXPECT_EQ(entriesAsRead(), "ALPHA=2 BRAUN=6 MEIER=3 MUELLER=1 ZETA=4");
         if (HasFailure())
             return;
+    }
+}
+
+// A station renames the record holding MEIER's entry in one unit under the file lock with a delete of
+// the other record of MEIER and an append (of ANTON, or of a third MEIER, before or after the rename),
+// and is killed at its every write, flush and cut until the unit ends unharmed. The next station finds
+// the unit whole or not at all: the index fits its table, MEIER is found under a record that gives it,
+// and Perl's XBase reads each key of the table once, nothing filed twice or nowhere.
+TEST_F(UniqueIndexBuiltAgainTest, AStationKilledInAUnitThatRenamesTheKeysHolderLeavesEachKeyFiledOnce) {
+    struct Case {
+        const char* what;
+        const char* appended;
+        bool appendFirst;
+        const char* after;  // the entries once the unit is in
+    };
+    const Case cases[] = {
+        {"renamed, the other deleted, another key appended", "ANTON", false,
+         "ALPHA=2 ANTON=7 BRAUN=6 MEIER=3 MUELLER=1 ZETA=4"},
+        {"another key appended first", "ANTON", true, "ALPHA=2 ANTON=7 BRAUN=6 MEIER=3 MUELLER=1 ZETA=4"},
+        {"a third record of the key appended", "MEIER", false, "ALPHA=2 BRAUN=6 MEIER=3 MUELLER=1 ZETA=4"},
+        {"a third record of the key appended first", "MEIER", true,
+         "ALPHA=2 BRAUN=6 MEIER=3 MUELLER=1 ZETA=4"},
+    };
+    const std::string before = "ALPHA=2 BRAUN=6 MEIER=1 ZETA=4";
+    for (const Case& c : cases) {
+        for (int k = 1;; ++k) {
+            SCOPED_TRACE(std::string(c.what) + ", killed at its operation " + std::to_string(k));
+            for (const char* f :
+                 {"LIEF.dbf", "LIEF.dbf-log", "LIEF.dbf-stale", "LIEF.dbf-state", "BYNAME.ntx"})
+                std::filesystem::remove(path(f));
+            ASSERT_NO_FATAL_FAILURE(buildAgainAfterAnotherProgramsAppend());
+            pid_t station = spawn([&] {
+                if (!open("LIEF") || !area().addIndex("BYNAME"))
+                    return false;
+                WorkArea& a = area();
+                auto append = [&] {
+                    return a.appendBlank() && a.fieldPut("LIEFNAME", std::string(c.appended));
+                };
+                if (!a.lockFile())
+                    return false;
+                setFaultInjector([seen = 0, k](const char* operation, const std::string&) mutable {
+                    if (std::string(operation) != "read" && ++seen == k)
+                        ::raise(SIGKILL);
+                    return true;
+                });
+                if (c.appendFirst && !append())
+                    return false;
+                if (!a.goTo(1) || !a.fieldPut("LIEFNAME", std::string("MUELLER")) || !a.goTo(3) ||
+                    !a.deleteMark())
+                    return false;
+                if (!c.appendFirst && !append())
+                    return false;
+                return a.commit() && db::close();
+            });
+            const int status = waitForChild(station);
+            const bool wasKilled = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+            ASSERT_TRUE(wasKilled || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << "the station failed";
+
+            ErrorLog errors;
+            setErrorHandler(errors.handler());
+            ASSERT_TRUE(open("LIEF"));
+            ASSERT_TRUE(area().addIndex("BYNAME"));
+            setErrorHandler({});
+            for (const Error& e : errors.errors)
+                ADD_FAILURE() << e.genCode << " " << e.description;
+            const bool in = area().lastRec() == 7;
+            std::string entries = in ? c.after : before;
+            EXPECT_EQ(walked(), entries + " ");
+            EXPECT_TRUE(area().seek(Value(std::string("MEIER"))));
+            EXPECT_EQ(area().eof() ? 0u : area().recno(), in ? 3u : 1u);
+            EXPECT_EQ(area().checkOrders(), "");
+            ASSERT_TRUE(area().goTo(1));
+            EXPECT_EQ(area().fieldGet("LIEFNAME").text().substr(0, 7), in ? "MUELLER" : "MEIER  ");
+            ASSERT_TRUE(area().goTo(3));
+            EXPECT_EQ(area().isDeleted(), in);
+            ASSERT_TRUE(close());
+            EXPECT_EQ(entriesAsRead(), entries);
+            EXPECT_EQ(openWithIndexError("LIEF", "BYNAME"), "");
+            if (HasFailure())
+                return;
+            if (!wasKilled) {
+                EXPECT_TRUE(in) << "the unit ended unharmed and is not in";
+                break;
+            }
+        }
     }
 }
 
