@@ -564,7 +564,8 @@ protected:
         for (uint32_t r = 1; r <= a.lastRec(); ++r) {
             if (!a.goTo(r))
                 return dump + "record " + std::to_string(r) + " not read\n";
-            dump += "R|" + std::to_string(r) + "|0|" + trimmed(std::string(a.fieldGet("LIEFNAME").text())) +
+            dump += "R|" + std::to_string(r) + (a.isDeleted() ? "|1|" : "|0|") +
+                    trimmed(std::string(a.fieldGet("LIEFNAME").text())) +
                     "|" + trimmed(std::string(a.fieldGet("PLZ").text())) + "|\n";
         }
         for (int order = 1; order <= 2; ++order) {
@@ -1203,6 +1204,83 @@ TEST_F(PowerLossTest, AFirstCommitIntoAnIndexAnotherProgramWroteIsCompletedAfter
     setErrorHandler({});
     expectPerlReadsTheSame();
     ASSERT_TRUE(close());
+}
+
+// BYNAME is unique, as another program laid it (its flag), and built again here: INIT1 is filed once,
+// under record 1, though record 3 gives it too. A station's told commit renames record 1, deletes
+// record 3 and appends ANTON in one unit under the file lock; then the machine loses its power, the
+// disk keeping every sector of each file from any moment since its last flush (every write lost,
+// every write kept, and mixes of the two). The next open completes the unit: INIT1 is filed under
+// record 3, each key of the table once, the indexes fit the table, and Perl reads the same.
+TEST_F(PowerLossTest, AToldRenameOfAUniqueKeysHolderLeavesItsKeyFiledWhateverTheDiskKept) {
+    makeSuppliersAndNoCopies();
+    ASSERT_TRUE(open("SUPPLIER", OpenOptions().setShared(false)) && area().goTo(3) &&
+                area().fieldPut("LIEFNAME", std::string("INIT1")) && area().commit() && close());
+    std::string flagged = readFile(path("BYNAME.ntx"));
+    flagged[ntx::kUniqueAt] = 1;
+    writeFile(path("BYNAME.ntx"), flagged);
+    ErrorLog refused;
+    setErrorHandler(refused.handler());
+    ASSERT_TRUE(open("SUPPLIER", OpenOptions().setShared(false)));
+    EXPECT_FALSE(area().addIndex("BYNAME")) << "a unique index filing INIT1 twice was taken up";
+    setErrorHandler({});
+    ASSERT_TRUE(area().createIndex("BYNAME", "BYNAME", "LIEFNAME") && close());
+    ASSERT_EQ(readFile(path("BYNAME.ntx"))[ntx::kUniqueAt], 1) << "built again without the flag";
+    ASSERT_FALSE(logLeftAt(path("SUPPLIER.dbf-log")));
+    for (const char* f : kFiles)
+        if (fs::exists(path(f)))
+            flushed_[f] = readFile(path(f));
+
+    Pipe told;
+    pid_t child = spawn([&] {
+        told.closeRead();
+        if (!open("SUPPLIER") || !area().addIndex("BYNAME") || !area().addIndex("BYPLZ"))
+            return false;
+        keepCopiesAndDieAt(kNever);
+        WorkArea& a = area();
+        if (!a.lockFile() || !a.goTo(1) || !a.fieldPut("LIEFNAME", std::string("MUELLER")) || !a.goTo(3) ||
+            !a.deleteMark() || !a.appendBlank() || !a.fieldPut("LIEFNAME", std::string("ANTON")) ||
+            !a.commit())
+            return false;
+        told.putLine("told");
+        ::raise(SIGKILL);
+        return false;
+    });
+    told.closeWrite();
+    ASSERT_EQ(told.getLine().value_or("gone"), "told");
+    ASSERT_TRUE(WIFSIGNALED(waitForChild(child)));
+
+    std::mt19937 random(20261218);
+    for (int cut = 0; cut < 24; ++cut) {
+        SCOPED_TRACE(cut == 0 ? "every write since the flush lost"
+                     : cut == 1 ? "every write kept"
+                                : "each sector from a moment of its own, round " + std::to_string(cut));
+        keepSectorsFromMoments([&](const std::string&, size_t, size_t moments) -> size_t {
+            if (cut < 2)
+                return cut == 0 ? 0 : moments - 1;
+            return std::uniform_int_distribution<size_t>(0, moments - 1)(random);
+        });
+        ErrorLog log;
+        ASSERT_NO_FATAL_FAILURE(openWithIndexes(log));
+        WorkArea& a = area();
+        EXPECT_EQ(a.lastRec(), uint32_t(kRecords + 1));
+        ASSERT_TRUE(a.goTo(1));
+        EXPECT_EQ(trimmed(std::string(a.fieldGet("LIEFNAME").text())), "MUELLER");
+        ASSERT_TRUE(a.goTo(3));
+        EXPECT_TRUE(a.isDeleted());
+        a.setOrder(1);
+        EXPECT_TRUE(a.seek(Value(std::string("INIT1"))));
+        EXPECT_EQ(a.eof() ? 0u : a.recno(), 3u);
+        EXPECT_TRUE(a.seek(Value(std::string("ANTON"))));
+        EXPECT_EQ(a.eof() ? 0u : a.recno(), uint32_t(kRecords + 1));
+        EXPECT_EQ(a.checkOrders(), "");
+        EXPECT_TRUE(log.errors.empty()) << log.errors.front().description;
+        setErrorHandler({});
+        expectPerlReadsTheSame();
+        ASSERT_TRUE(close());
+        if (HasFailure())
+            return;
+    }
 }
 
 // TORN: a name of nameWidth, a number N of four digits and a code S (129 bytes of header, records
