@@ -1283,6 +1283,107 @@ TEST_F(PowerLossTest, AToldRenameOfAUniqueKeysHolderLeavesItsKeyFiledWhateverThe
     }
 }
 
+// Station C opens the table. Station B of this machine sets the postcodes of records 7 and 9 under
+// its file lock and is killed once its unit's mark is in the table and before any of its records;
+// another program sets record 7's postcode; the disk flushes all of it. C's told commit of record 8's
+// postcode completes B's unit over the program's postcode, tells it, and empties the log right after;
+// then the machine loses its power, each sector of each file kept from any moment since its last
+// flush. The next open finds C's commit and B's unit whole (record 7 as B set it, as the box said),
+// the indexes fitting, and the record written over told by C or by the next station, never more
+// than once beside C's.
+TEST_F(PowerLossTest, AUnitCompletedOverAnotherProgramsWriteStaysCompletedWhateverTheDiskKept) {
+    makeSuppliersAndNoCopies();
+    Pipe opened, go, told;
+    pid_t c = spawn([&] {
+        opened.closeRead();
+        go.closeWrite();
+        told.closeRead();
+        setNoticeHandler([&told](const Error& e) {
+            if (e.genCode == gen::kForeignChangeReplaced)
+                told.putLine("heard " + std::to_string(e.count));
+        });
+        if (!open("SUPPLIER") || !area().addIndex("BYNAME") || !area().addIndex("BYPLZ"))
+            return false;
+        opened.put('o');
+        if (go.get() != 'g')
+            return false;
+        keepCopiesAndDieAt(kNever);
+        WorkArea& a = area();
+        if (!a.goTo(8) || !a.lockRecord(8) || !a.fieldPut("PLZ", std::string("88888")) || !a.commit())
+            return false;
+        told.putLine("saved");
+        ::raise(SIGKILL);
+        return false;
+    });
+    opened.closeWrite();
+    go.closeRead();
+    told.closeWrite();
+    ASSERT_EQ(opened.get(), 'o') << "C did not open the table";
+    pid_t b = spawn([&] {
+        if (!open("SUPPLIER") || !area().addIndex("BYNAME") || !area().addIndex("BYPLZ"))
+            return false;
+        WorkArea& a = area();
+        if (!a.lockFile() || !a.goTo(7) || !a.fieldPut("PLZ", std::string("77777")) || !a.goTo(9) ||
+            !a.fieldPut("PLZ", std::string("99999")))
+            return false;
+        setFaultInjector([logged = false, tableWrites = 0](const char* operation,
+                                                           const std::string& file) mutable {
+            if (std::string(operation) != "write")
+                return true;
+            logged = logged || file.ends_with("-log");
+            if (logged && file.ends_with(".dbf") && ++tableWrites == 2)
+                ::raise(SIGKILL);
+            return true;
+        });
+        return a.commit();
+    });
+    ASSERT_TRUE(WIFSIGNALED(waitForChild(b))) << "B was not killed in its unit";
+    ASSERT_NE(readFile(path("SUPPLIER.dbf"))[dbf::kOffIncomplete], '\0') << "B's unit left no mark";
+    changeFieldAsAnotherTool(path("SUPPLIER.dbf"), 7, 11, "55555");
+    for (const char* f : kFiles)
+        if (fs::exists(path(f)))
+            flushed_[f] = readFile(path(f));
+    go.put('g');
+    int heardByC = 0;
+    bool saved = false;
+    while (std::optional<std::string> line = told.getLine()) {
+        if (line->starts_with("heard "))
+            heardByC += std::stoi(line->substr(6));
+        saved = saved || *line == "saved";
+    }
+    ASSERT_TRUE(WIFSIGNALED(waitForChild(c)));
+    ASSERT_TRUE(saved) << "C's commit failed";
+    EXPECT_EQ(heardByC, 1);
+
+    std::mt19937 random(20261219);
+    for (int cut = 0; cut < 24; ++cut) {
+        SCOPED_TRACE(cut == 0 ? "every write since the flush lost"
+                     : cut == 1 ? "every write kept"
+                                : "each sector from a moment of its own, round " + std::to_string(cut));
+        keepSectorsFromMoments([&](const std::string&, size_t, size_t moments) -> size_t {
+            if (cut < 2)
+                return cut == 0 ? 0 : moments - 1;
+            return std::uniform_int_distribution<size_t>(0, moments - 1)(random);
+        });
+        NoticeLog notices;
+        ErrorLog log;
+        ASSERT_NO_FATAL_FAILURE(openWithIndexes(log));
+        WorkArea& a = area();
+        for (auto [recno, plz] : {std::pair(7u, "77777"), std::pair(8u, "88888"), std::pair(9u, "99999")}) {
+            ASSERT_TRUE(a.goTo(recno));
+            EXPECT_EQ(std::string(a.fieldGet("PLZ").text()), plz) << "record " << recno;
+        }
+        EXPECT_EQ(a.checkOrders(), "");
+        EXPECT_TRUE(log.errors.empty()) << log.errors.front().description;
+        setErrorHandler({});
+        expectPerlReadsTheSame();
+        ASSERT_TRUE(close());
+        EXPECT_LE(notices.recordsWrittenOver(), 1u) << "told more than once beside C";
+        if (HasFailure())
+            return;
+    }
+}
+
 // TORN: a name of nameWidth, a number N of four digits and a code S (129 bytes of header, records
 // of nameWidth + 7 bytes), so that one record crosses `boundary`, the end of a sector of the disk,
 // inside its number; closed and flushed, no log.
