@@ -6,9 +6,11 @@
 #include "platform/events/event_codes.h"
 #include "platform/events/event_queue.h"
 #include "platform/events/key_codes.h"
+#include "platform/gui/desktop.h"
 #include "platform/gui/focus.h"
 #include "platform/gui/input_state.h"
 #include "platform/gui/menu.h"
+#include "platform/gui/screen_areas.h"
 #include "platform/gui/system_metrics.h"
 
 namespace host {
@@ -167,6 +169,8 @@ bool Dialog::setFrameState(int state) {
     bool child = isChildFrame();
     if (state == kFrameNormal) {
         setPosAndSize(normalPos_, normalSize_);
+    } else if (state == kFrameMaximized && !child && p == Desktop::instance()) {
+        fillWorkArea();
     } else if (state == kFrameMaximized) {
         setPosAndSize({0, 0}, p ? p->currentSize() : currentSize());
     } else if (child) {
@@ -180,6 +184,14 @@ bool Dialog::setFrameState(int state) {
         invalidateRect();
     }
     return true;
+}
+
+void Dialog::fillWorkArea() {
+    // The free part of the monitor it stands on, as the window system tells it now: the desktop's
+    // size is the first monitor's free part when the program started, which would take a window
+    // on the second monitor back to the first and leave a task bar that came later over its foot.
+    ScreenRectF work = screenAreaOf(std::static_pointer_cast<Window>(shared_from_this())).work;
+    setPosAndSize(work.pos, work.size);
 }
 
 void Dialog::placeMinimized() {

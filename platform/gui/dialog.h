@@ -96,6 +96,9 @@ public:
     // the next one, each enabled as the frame's state and buttons allow. Answers false when the
     // frame has no system menu or is not created.
     bool openSystemMenu();
+    // A top-level frame made to fill the free part of its monitor, as maximised; the display
+    // calls it again when a panel or a monitor comes or goes.
+    void fillWorkArea();
     // The frame's width at the sides and bottom, and from the top edge to the client region (border
     // and title bar): what a window system's own frame stands in for.
     struct FrameInsets {

@@ -11,6 +11,7 @@
 #include "platform/events/event_queue.h"
 #include "platform/gfx/palette.h"
 #include "platform/gui/desktop.h"
+#include "platform/gui/dialog.h"
 #include "platform/gui/focus.h"
 #include "platform/gui/screen_areas.h"
 #include "platform/gui/window_device.h"
@@ -19,6 +20,7 @@
 #include "platform/qt/event_loop.h"
 #include "platform/qt/qt_window.h"
 #include "platform/qt/raster_canvas.h"
+#include "platform/threads/host_lock.h"
 
 namespace host::qt {
 namespace {
@@ -31,6 +33,8 @@ struct DisplayState {
     // Hidden Qt windows of top-level windows that went: the window system may have handed them keys
     // before they went, which Qt delivers only in its next turn (a key typed as a box closed).
     std::vector<std::unique_ptr<QtWindow>> leaving;
+    // Holds the connections to the monitors' changes; they go with it.
+    std::unique_ptr<QObject> screenWatch;
 };
 
 DisplayState& state() {
@@ -69,6 +73,35 @@ std::vector<ScreenArea> monitors() {
     return areas;
 }
 
+// A panel or a monitor came or went: a maximised top-level window keeps filling the free part of
+// its monitor, as the window manager keeps its own maximised windows, or a task bar that came later
+// would cover its foot (the status bar).
+void refitMaximized() {
+    HostLockGuard hold;
+    for (auto& top : AppDesktop()->childList())
+        if (auto d = std::dynamic_pointer_cast<Dialog>(top);
+            d && d->status() == 1 && d->getFrameState() == kFrameMaximized)
+            d->fillWorkArea();
+}
+
+void watchScreen(QScreen* screen) {
+    QObject::connect(screen, &QScreen::availableGeometryChanged, state().screenWatch.get(), refitMaximized);
+    QObject::connect(screen, &QScreen::geometryChanged, state().screenWatch.get(), refitMaximized);
+}
+
+void watchScreens() {
+    state().screenWatch = std::make_unique<QObject>();
+    for (QScreen* screen : QGuiApplication::screens())
+        watchScreen(screen);
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    QObject::connect(app, &QGuiApplication::screenAdded, state().screenWatch.get(), [](QScreen* screen) {
+        watchScreen(screen);
+        refitMaximized();
+    });
+    QObject::connect(app, &QGuiApplication::screenRemoved, state().screenWatch.get(),
+                     [] { refitMaximized(); });
+}
+
 }  // namespace
 
 void startDisplay() {
@@ -84,6 +117,7 @@ void startDisplay() {
         test::setDesktopSize({double(avail.width()), double(avail.height())});
     }
     setScreenAreaSource(monitors);
+    watchScreens();
     for (auto& top : AppDesktop()->childList())
         if (top->status() == 1) {
             SizeF s = top->currentSize();
@@ -99,6 +133,7 @@ void stopDisplay() {
     state().windows.clear();
     state().leaving.clear();
     state().caretTimer.reset();
+    state().screenWatch.reset();
     detail::setCanvasFactory({});
     setScreenAreaSource({});
     state().running = false;

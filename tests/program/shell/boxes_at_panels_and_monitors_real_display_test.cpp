@@ -134,4 +134,29 @@ TEST_F(BoxesAtPanelsAndMonitorsTest, BoxesComeUpOnTheMonitorOfTheirWindowClearOf
         Desk::twoMonitors, [] {}, "1380 -700 1100 800", {1280, 0, 1280, 1024 - display_test::kPanelHeight});
 }
 
+// "Applikation maximiert öffnen": the main window fills the free part of its monitor, and keeps
+// filling it when a task bar comes later, its status bar above the bar. It filled the screen as it
+// was at the start, the status bar under the bar.
+TEST_F(BoxesAtPanelsAndMonitorsTest, AMainWindowStartedMaximisedMakesRoomForATaskBarThatComesLater) {
+    ASSERT_NO_FATAL_FAILURE(startAndEnd());
+    std::ofstream(dir + "/VOROVOZ.INI", std::ios::binary)
+        << "[DATA]\r\nDBF=./data\r\n[OPTIONS]\r\nCLOSE=OFF\r\nMAXIMALSTART=ON\r\n";
+    display_test::Program p({VOROVOZ_PROBED}, {}, Desk::panel);
+    ASSERT_TRUE(p.ready());
+    EXPECT_EQ(p.ask("idle"), "idle");
+    p.ask("names");
+    ASSERT_TRUE(display_test::layBottomPanel(Desk::panel));
+    const int free = 1024 - display_test::kPanelHeight;
+    auto fills = [&](const std::string&) {
+        ScreenRect main = p.where("main");
+        return main.y + main.height == free && main.x >= 0 && main.x + main.width <= 1280;
+    };
+    p.askUntil("idle", fills);
+    ScreenRect main = p.where("main"), status = p.where("statusbar");
+    EXPECT_EQ(main.y + main.height, free) << describe(main);
+    EXPECT_LE(status.y + status.height, free) << describe(status);
+    EXPECT_GE(main.width, 1280 - 20) << describe(main);
+    EXPECT_EQ(endFromTheMenu(p), 0);
+}
+
 }  // namespace
