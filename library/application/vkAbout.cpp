@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "library/application/vkConfirmBox_layout.h"
 #include "library/dialogs/app_functions.h"
 #include "library/dialogs/window_access.h"
 #include "platform/core/swap_setting.h"
@@ -16,6 +17,7 @@
 #include "platform/gui/focus.h"
 #include "platform/gui/modal_loop.h"
 #include "platform/gui/push_button.h"
+#include "platform/gui/screen_areas.h"
 #include "platform/gui/static.h"
 
 namespace {
@@ -145,6 +147,11 @@ void vkAbout::Create() {
     pbCancel->create();
     if (nBitmap > 0)
         CalcBmpPos();
+    // Centred over a main window that stands low, past the screen's edge or on the second monitor,
+    // it would come up under a task bar or off the monitor the user looks at, its button out of
+    // reach: it keeps to the free part of the main window's monitor.
+    keepOnDesktop(std::static_pointer_cast<host::Dialog>(selfWindow()),
+                  host::screenAreaOf(std::dynamic_pointer_cast<host::Window>(GETAPP())).work);
 }
 
 void vkAbout::Center() {

@@ -2,7 +2,7 @@
 // bottom edge that reserves its strip (it may come while the program runs, as one started later
 // does), and two monitors side by side with such a bar. The main window stands low, partly over
 // the bar and the screen's edge, as a user may drag it; on two monitors it stands on the right one.
-// Each box (the question before the end, the error box of a file another tool changed, and the
+// Each box (the question before the end, the about box, the error box of a file another tool changed, and the
 // library's error box over a list's dialog), and the list's dialog itself, comes up whole in the
 // part of its owner's monitor the bar leaves free, as the X server itself shows it.
 
@@ -83,6 +83,17 @@ protected:
         fileMenu(p, "e");
         ASSERT_NO_FATAL_FAILURE(expectWithin(p, desk, "Beenden", room));
         p.key({"Escape"});
+        p.waitUntil([](const display_test::State& s) { return s["modal"].empty(); });
+
+        // The about box of "~Hilfe", centred over the main window.
+        p.key({"F10"});
+        ASSERT_EQ(p.askUntil("menus", "1 ~Datei"), "1 ~Datei");
+        p.key({"Right"});
+        p.key({"Right"});
+        ASSERT_EQ(p.askUntil("menus", "1 ~Hilfe"), "1 ~Hilfe");
+        p.key({"i"});
+        ASSERT_NO_FATAL_FAILURE(expectWithin(p, desk, "Info", room));
+        p.key({"Return"});
         p.waitUntil([](const display_test::State& s) { return s["modal"].empty(); });
 
         // The error box of a new record that met an index another tool rewrote: the alert box.
