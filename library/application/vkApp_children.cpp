@@ -122,6 +122,10 @@ void vkApp::Cascade() {
     host::ObjectRef activeChild;
     auto cascadeOne = [this](const host::ObjectRef& child) {
         setWindowPos(child, GetNewChildPos(host::Value(child)), true);
+        // A window larger than the room from its step on would have its lower part, "Sichern"
+        // among it, past the room's edge: it is made as large as the room from there.
+        if (auto* dialog = dynamic_cast<vkDialog*>(child.get()))
+            dialog->bringIntoMainWindow();
         asWindow(child)->toFront();
     };
     for (const host::ObjectRef& child : children) {

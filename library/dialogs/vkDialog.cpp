@@ -303,6 +303,11 @@ void vkDialog::keepInMainWindow() {
         formMadeToFit();
 }
 
+void vkDialog::bringIntoMainWindow() {
+    if (lBuild && fitInMainWindow())
+        formMadeToFit();
+}
+
 void vkDialog::formMadeToFit() {
     // A form first shown whole has below its lowest control only the margin it had there: its
     // scrolling area, made as high as the form, would leave "Sichern" under the horizontal bar at

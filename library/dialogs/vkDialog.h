@@ -190,6 +190,9 @@ public:
     // The main window's room changed size: a child window of the main window that lay whole in
     // the room before and reaches past it now is brought back into it.
     void keepInMainWindow();
+    // Arranged by the main window's window commands: a child window of the main window reaching
+    // past the room is brought into it.
+    void bringIntoMainWindow();
 
 protected:
     // The control that gets the focus when the dialog is shown.

@@ -276,4 +276,38 @@ TEST_F(RecordWindowInASmallMainWindowTest, ASecondLargeWindowOpensOneStepDownThe
     EXPECT_EQ(endFromTheMenu(p), 0);
 }
 
+// "Überlappend" of the window menu over three windows, two of them made as low as the room when
+// they opened: each one comes into the room from its step in the cascade. The supplier window, one
+// step down, kept its size and reached past the room's foot, "Sichern" out of reach.
+TEST_F(RecordWindowInASmallMainWindowTest, CascadingBringsALargeWindowIntoTheRoom) {
+    display_test::Program p({VOROVOZ_PROBED});
+    ASSERT_TRUE(p.ready());
+    ASSERT_EQ(p.ask("place 40 30 720 540"), "placed");
+    p.ask("names");
+    fileMenu(p, "v");
+    ASSERT_EQ(waitActive(p, "Vorovozn [neu]")["active"], "Vorovozn [neu]");
+    fileMenu(p, "b");
+    ASSERT_EQ(waitActive(p, "Angebote [neu]")["active"], "Angebote [neu]");
+    fileMenu(p, "l");
+    ASSERT_EQ(waitActive(p, "Lieferanten [neu]")["active"], "Lieferanten [neu]");
+    // The first window, made as low as the room at the cascade's first corner, made active.
+    p.key({"ctrl+F6"});
+    ASSERT_EQ(waitActive(p, "Vorovozn [neu]")["active"], "Vorovozn [neu]");
+    p.key({"F10"});
+    ASSERT_EQ(p.askUntil("menus", "1 ~Datei"), "1 ~Datei");
+    p.key({"Right"});
+    ASSERT_EQ(p.askUntil("menus", "1 ~Fenster"), "1 ~Fenster");
+    p.key({"l"});
+    p.waitUntil([](const display_test::State& s) { return s["menus"].empty() || s["menus"] == "0"; });
+    EXPECT_EQ(p.ask("idle"), "idle");
+    p.ask("forms");
+    const ScreenRect room = p.where("appframe");
+    for (const std::string& title : {"Angebote [neu]", "Lieferanten [neu]", "Vorovozn [neu]"}) {
+        ScreenRect r = p.where(title);
+        EXPECT_TRUE(inside(r, room)) << title << " at " << text(r) << ", the room " << text(room);
+    }
+    EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
+    EXPECT_EQ(endFromTheMenu(p), 0);
+}
+
 }  // namespace
