@@ -302,7 +302,7 @@ TEST_F(RecordWindowInASmallMainWindowTest, CascadingBringsALargeWindowIntoTheRoo
     EXPECT_EQ(p.ask("idle"), "idle");
     p.ask("forms");
     const ScreenRect room = p.where("appframe");
-    for (const std::string& title : {"Angebote [neu]", "Lieferanten [neu]", "Vorovozn [neu]"}) {
+    for (const char* title : {"Angebote [neu]", "Lieferanten [neu]", "Vorovozn [neu]"}) {
         ScreenRect r = p.where(title);
         EXPECT_TRUE(inside(r, room)) << title << " at " << text(r) << ", the room " << text(room);
     }
