@@ -1,13 +1,16 @@
 // The single-line entry's keyboard editing, marking and clipboard.
 
 #include <algorithm>
+#include <cctype>
 #include <string_view>
+#include <vector>
 
 #include "library/controls/edit_reports.h"
 #include "library/controls/vkGroup.h"
 #include "library/controls/vkSLE.h"
 #include "library/dialogs/app_switches.h"
 #include "library/dialogs/control_host.h"
+#include "platform/core/dates.h"
 #include "platform/core/picture.h"
 #include "platform/core/settings.h"
 #include "platform/events/key_codes.h"
@@ -61,6 +64,61 @@ bool writtenAsNumber(std::string_view text, int decimals) {
         if (whole[at] != thousands || at + 4 > whole.size() || !allDigits(whole.substr(at + 1, 3)))
             return false;
     return true;
+}
+
+// A date pasted as the entry writes dates, answered in the entry's form ("14.12.26" for "14.12.26",
+// "14.12.2026", "1.12.26" or "141226"); empty for a text in another notation ("2026-12-14",
+// "12/14/26") or no date at all. Put into the buffer as it stands, such a text left a date entry
+// showing "2026-12-" or "14/12/26", or a year cut to "20", stored as another date or none.
+std::string pastedDate(std::string_view text, std::size_t width) {
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    const std::string format = host::settings::dateFormat();
+    std::string letters;  // d, m and y in the format's order, once each
+    char separator = 0;
+    for (char c : format) {
+        const char letter = char(std::tolower(static_cast<unsigned char>(c)));
+        if (letter == 'd' || letter == 'm' || letter == 'y') {
+            if (letters.empty() || letters.back() != letter)
+                letters += letter;
+        } else if (separator == 0) {
+            separator = c;
+        }
+    }
+    const std::string written = [&] {
+        std::vector<std::string_view> parts;
+        if (allDigits(text)) {
+            // Digits alone only as many as the entry's form has, read as it lays them out.
+            if (text.size() + std::count(format.begin(), format.end(), separator) != format.size())
+                return std::string();
+        } else {
+            for (std::size_t at = 0;;) {
+                const std::size_t next = text.find(separator, at);
+                parts.push_back(text.substr(at, next == std::string_view::npos ? next : next - at));
+                if (next == std::string_view::npos)
+                    break;
+                at = next + 1;
+            }
+            if (separator == 0 || parts.size() != letters.size())
+                return std::string();
+            for (std::size_t i = 0; i < parts.size(); ++i) {
+                const std::size_t n = parts[i].size();
+                const bool fits = letters[i] == 'y' ? n == 2 || n == 4 : n == 1 || n == 2;
+                if (!fits || !allDigits(parts[i]))
+                    return std::string();
+            }
+        }
+        const host::Date date = host::textToDate(text);
+        if (date.isEmpty())
+            return std::string();
+        // A year the entry's form cannot write (a four-digit one outside the century its two
+        // digits read in) would be stored as another year.
+        std::string shown = host::dateToText(date);
+        return host::textToDate(shown) == date ? shown : std::string();
+    }();
+    return written.size() == width ? written : std::string();
 }
 
 // The decimals the number the entry edits has: those its picture lays out.
@@ -331,9 +389,22 @@ void vkSLE::PasteMarked() {
     std::string text = data.isText() ? data.text() : std::string();
     // One line of text: line breaks and other control characters from the clipboard are dropped.
     std::erase_if(text, [](char c) { return static_cast<unsigned char>(c) < 32; });
+    InvisibleGet& get = editor();
+    // A date is one value: taken whole, in place of the one shown, or not at all.
+    if (get.type() == 'D') {
+        const std::string date = lost ? std::string() : pastedDate(text, get.buffer().size());
+        if (date.empty() || !fieldHolds(date)) {
+            controlTone(880);
+        } else {
+            get.setBuffer(date);
+            get.setPos(1);
+        }
+        UpdateBuffer();
+        runCutPaste();
+        return;
+    }
     // A text with a character the field cannot store is not pasted at all: pasted without it, it
     // would be another text than the one copied.
-    InvisibleGet& get = editor();
     // A number is pasted only as it is written in the entry's notation ("1.234,56"): put into the
     // buffer as it stands, "1234.56", "12,5" in a field of whole numbers or a word would be read as
     // another amount (123.456,00, 13, 0) without a word, where typed, each key that does not fit

@@ -589,3 +589,56 @@ TEST_F(TypedInputTest, TheSalutationOfANewUserShowsAsChosenAndIsSavedSo) {
 }
 
 }  // namespace
+
+// Dates copied from other texts are pasted into the request's date, by Ctrl+V and by Shift+Insert:
+// one written as the entry writes dates, the year with four digits or the day and month with one
+// included, is taken in the entry's form. One in another notation, no date at all, or a year the
+// entry's two digits would read as another is refused with the tone and the date stays as it was:
+// put into the entry as it stood, it showed "2026-12-" or "14/12/26", or a year cut to "20", and
+// was stored as another date or none.
+TEST_F(TypedInputTest, ADatePastedAsTheEntryWritesDatesIsTakenAndAnotherIsRefused) {
+    struct Case {
+        const char* copied;
+        const char* key;
+        const char* shown;  // empty: refused, the date as it was
+    };
+    const Case cases[] = {
+        {"14.12.2026", "ctrl+v", "14.12.26"},
+        {"2026-12-14", "ctrl+v", ""},
+        {" 1.2.27 ", "shift+Insert", "01.02.27"},
+        {"12/14/26", "shift+Insert", ""},
+        {"31.02.26", "ctrl+v", ""},
+        {"14.12.1926", "ctrl+v", ""},
+        {"Termin", "ctrl+v", ""},
+        {"150127", "shift+Insert", "15.01.27"},
+        {"14.12.26.99", "ctrl+v", ""},
+    };
+    {
+        display_test::Program p({VOROVOZ_PROBED});
+        ASSERT_NO_FATAL_FAILURE(startRequestAfterSupplier(p));
+        const std::string request = "Vorovozn [neu geändert]";
+        EXPECT_EQ(typeInto(p, "Vorovozn [neu]", "Matnr", "M-4711", {}, request), "M-4711");
+        for (const Case& c : cases) {
+            clickInto(p, request + "/Ben");
+            p.key({"shift+End", "Delete"});
+            p.type(c.copied);
+            std::string typed = c.copied;  // the entry shows it without the blanks around it
+            typed.erase(0, typed.find_first_not_of(' '));
+            typed.erase(typed.find_last_not_of(' ') + 1);
+            EXPECT_EQ(p.askUntil("text " + request + "/Ben", typed), typed);
+            p.key({"shift+Home", "ctrl+c"});
+            EXPECT_EQ(p.askUntil("clipboard", c.copied), c.copied);
+            clickInto(p, request + "/Datum");
+            const std::string before = p.ask("text " + request + "/Datum");
+            const bool taken = *c.shown != '\0';
+            EXPECT_EQ(refusing(p, request + "/Datum", taken ? c.shown : before, taken ? 0 : 1,
+                               [&] { p.key({c.key}); }),
+                      taken ? c.shown : before)
+                << c.copied;
+        }
+        EXPECT_EQ(typeInto(p, request, "Termin", "08.01.27"), "08.01.27");
+        EXPECT_EQ(typeInto(p, request, "Menge_vgl", "1000", "1.000"), "1.000");
+        saveAsShown(p, "Vorovozn", true);
+    }
+    EXPECT_EQ(readTable("VOROVOZ.DBF", "ANFRNR DATUM TERMIN MATNR"), "000001|20270115|20270108|M-4711\n");
+}
