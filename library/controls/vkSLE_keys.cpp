@@ -66,6 +66,32 @@ bool writtenAsNumber(std::string_view text, int decimals) {
     return true;
 }
 
+// The clipboard's text as one line: a line break between two lines, or a tab, becomes one blank,
+// so that the words on either side stay apart ("Hauptstr. 5" and "12345 Berlin" do not run into
+// "512345"); line breaks before the first line and after the last, and other control characters,
+// are dropped.
+std::string oneLine(std::string_view text) {
+    auto isBreak = [](char c) { return c == '\r' || c == '\n'; };
+    while (!text.empty() && isBreak(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isBreak(text.back()))
+        text.remove_suffix(1);
+    std::string line;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        if (isBreak(c)) {
+            while (at + 1 < text.size() && isBreak(text[at + 1]))
+                ++at;
+            line += ' ';
+        } else if (c == '\t') {
+            line += ' ';
+        } else if (static_cast<unsigned char>(c) >= 32) {
+            line += c;
+        }
+    }
+    return line;
+}
+
 // A date pasted as the entry writes dates, answered in the entry's form ("14.12.26" for "14.12.26",
 // "14.12.2026", "1.12.26" or "141226"); empty for a text in another notation ("2026-12-14",
 // "12/14/26") or no date at all. Put into the buffer as it stands, such a text left a date entry
@@ -386,9 +412,7 @@ void vkSLE::PasteMarked() {
     // "?" that every field stores.
     const bool lost = clipboard.textLosesCharacters();
     clipboard.close();
-    std::string text = data.isText() ? data.text() : std::string();
-    // One line of text: line breaks and other control characters from the clipboard are dropped.
-    std::erase_if(text, [](char c) { return static_cast<unsigned char>(c) < 32; });
+    const std::string text = oneLine(data.isText() ? data.text() : std::string());
     InvisibleGet& get = editor();
     // A date is one value: taken whole, in place of the one shown, or not at all.
     if (get.type() == 'D') {

@@ -642,3 +642,30 @@ TEST_F(TypedInputTest, ADatePastedAsTheEntryWritesDatesIsTakenAndAnotherIsRefuse
     }
     EXPECT_EQ(readTable("VOROVOZ.DBF", "ANFRNR DATUM TERMIN MATNR"), "000001|20270115|20270108|M-4711\n");
 }
+
+// An address copied over two lines of the request's remark is pasted into the material's name, one
+// line: each line break becomes one blank between the words. Dropped, it ran the house number
+// into the postal code ("Hauptstr. 512345 Berlin"), and that was stored.
+TEST_F(TypedInputTest, ALineBreakPastedIntoAOneLineEntryBecomesABlank) {
+    {
+        display_test::Program p({VOROVOZ_PROBED});
+        ASSERT_NO_FATAL_FAILURE(startRequestAfterSupplier(p));
+        const std::string request = "Vorovozn [neu geändert]";
+        EXPECT_EQ(typeInto(p, "Vorovozn [neu]", "Matnr", "M-4711", {}, request), "M-4711");
+        clickInto(p, request + "/mleBem");
+        p.type("Hauptstr. 5");
+        p.key({"Return"});
+        p.type("12345 Berlin");
+        p.key({"shift+Up", "shift+Home", "ctrl+c"});
+        EXPECT_EQ(p.askUntil("clipboard", "Hauptstr. 5|12345 Berlin"), "Hauptstr. 5|12345 Berlin");
+        clickInto(p, request + "/Ben");
+        p.key({"ctrl+v"});
+        EXPECT_EQ(p.askUntil("text " + request + "/Ben", "Hauptstr. 5 12345 Berlin"),
+                  "Hauptstr. 5 12345 Berlin");
+        EXPECT_EQ(typeInto(p, request, "Datum", "121226", "12.12.26"), "12.12.26");
+        EXPECT_EQ(typeInto(p, request, "Termin", "08.01.27"), "08.01.27");
+        EXPECT_EQ(typeInto(p, request, "Menge_vgl", "1000", "1.000"), "1.000");
+        saveAsShown(p, "Vorovozn", true);
+    }
+    EXPECT_EQ(readTable("VOROVOZ.DBF", "ANFRNR MATNR BEN"), "000001|M-4711|Hauptstr. 5 12345 Berlin\n");
+}
