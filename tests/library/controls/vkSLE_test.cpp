@@ -688,12 +688,13 @@ TEST_F(SleTest, ClipboardCopyCutAndPasteThroughTheKeys) {
     drain();
     EXPECT_EQ(field->text(), "Welt      ");
 
-    // A pasted line break never reaches the one-line buffer, and the buffer keeps its length.
+    // A pasted line break never reaches the one-line buffer: the lines are kept apart by a blank,
+    // and the buffer keeps its length.
     host::copyText("ab\r\ncd");
     host::input::key(kEnd);
     host::input::key(kCtrlV);
     drain();
-    EXPECT_EQ(field->text(), "Weltabcd  ");
+    EXPECT_EQ(field->text(), "Weltab cd ");
     EXPECT_TRUE(tones.empty());
 }
 
