@@ -16,7 +16,20 @@ namespace {
 
 using display_test::ScreenRect;
 using namespace record_window_view;
-using RecordWindowInASmallMainWindowTest = ClerkDayTest;
+class RecordWindowInASmallMainWindowTest : public ClerkDayTest {
+protected:
+    // A main window of 720 x 540 with a new request window and, over it, a new offer window, both
+    // larger than its room.
+    static void openRequestAndOfferInASmallMainWindow(display_test::Program& p) {
+        ASSERT_TRUE(p.ready());
+        ASSERT_EQ(p.ask("place 40 30 720 540"), "placed");
+        p.ask("names");
+        fileMenu(p, "v");
+        ASSERT_EQ(waitActive(p, "Vorovozn [neu]")["active"], "Vorovozn [neu]");
+        fileMenu(p, "b");
+        ASSERT_EQ(waitActive(p, "Angebote [neu]")["active"], "Angebote [neu]");
+    }
+};
 
 struct Opened {
     std::string place;  // the main window's place and size, "" for its own
@@ -247,13 +260,7 @@ TEST_F(RecordWindowInASmallMainWindowTest, AWindowTheUserSizedAndMovedPastTheRoo
 // user then could not see was open.
 TEST_F(RecordWindowInASmallMainWindowTest, ASecondLargeWindowOpensOneStepDownTheCascade) {
     display_test::Program p({VOROVOZ_PROBED});
-    ASSERT_TRUE(p.ready());
-    ASSERT_EQ(p.ask("place 40 30 720 540"), "placed");
-    p.ask("names");
-    fileMenu(p, "v");
-    ASSERT_EQ(waitActive(p, "Vorovozn [neu]")["active"], "Vorovozn [neu]");
-    fileMenu(p, "b");
-    ASSERT_EQ(waitActive(p, "Angebote [neu]")["active"], "Angebote [neu]");
+    ASSERT_NO_FATAL_FAILURE(openRequestAndOfferInASmallMainWindow(p));
     EXPECT_EQ(p.ask("idle"), "idle");
     p.ask("forms");
     ScreenRect first = p.where("Vorovozn [neu]"), second = p.where("Angebote [neu]"),
@@ -281,13 +288,7 @@ TEST_F(RecordWindowInASmallMainWindowTest, ASecondLargeWindowOpensOneStepDownThe
 // step down, kept its size and reached past the room's foot, "Sichern" out of reach.
 TEST_F(RecordWindowInASmallMainWindowTest, CascadingBringsALargeWindowIntoTheRoom) {
     display_test::Program p({VOROVOZ_PROBED});
-    ASSERT_TRUE(p.ready());
-    ASSERT_EQ(p.ask("place 40 30 720 540"), "placed");
-    p.ask("names");
-    fileMenu(p, "v");
-    ASSERT_EQ(waitActive(p, "Vorovozn [neu]")["active"], "Vorovozn [neu]");
-    fileMenu(p, "b");
-    ASSERT_EQ(waitActive(p, "Angebote [neu]")["active"], "Angebote [neu]");
+    ASSERT_NO_FATAL_FAILURE(openRequestAndOfferInASmallMainWindow(p));
     fileMenu(p, "l");
     ASSERT_EQ(waitActive(p, "Lieferanten [neu]")["active"], "Lieferanten [neu]");
     // The first window, made as low as the room at the cascade's first corner, made active.
