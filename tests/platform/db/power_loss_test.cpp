@@ -411,6 +411,21 @@ protected:
         }
     }
 
+    // The cuts a told unit is tried with: every write since the flush lost (cut 0), every write
+    // kept (1), and from 2 on each sector from a moment of its own, drawn by `random`.
+    static std::string cutName(int cut) {
+        return cut == 0   ? "every write since the flush lost"
+               : cut == 1 ? "every write kept"
+                          : "each sector from a moment of its own, round " + std::to_string(cut);
+    }
+    void keepSectorsOfCut(int cut, std::mt19937& random) {
+        keepSectorsFromMoments([&](const std::string&, size_t, size_t moments) -> size_t {
+            if (cut < 2)
+                return cut == 0 ? 0 : moments - 1;
+            return std::uniform_int_distribution<size_t>(0, moments - 1)(random);
+        });
+    }
+
     // The acknowledged changes are all there, the one in flight whole or absent, every index agrees
     // with the table, and Perl reads what the engine reads (at the case's end, keepForPerl); `what`
     // names the round in a failure of Perl's reading.
@@ -1252,14 +1267,8 @@ TEST_F(PowerLossTest, AToldRenameOfAUniqueKeysHolderLeavesItsKeyFiledWhateverThe
 
     std::mt19937 random(20261218);
     for (int cut = 0; cut < 24; ++cut) {
-        SCOPED_TRACE(cut == 0 ? "every write since the flush lost"
-                     : cut == 1 ? "every write kept"
-                                : "each sector from a moment of its own, round " + std::to_string(cut));
-        keepSectorsFromMoments([&](const std::string&, size_t, size_t moments) -> size_t {
-            if (cut < 2)
-                return cut == 0 ? 0 : moments - 1;
-            return std::uniform_int_distribution<size_t>(0, moments - 1)(random);
-        });
+        SCOPED_TRACE(cutName(cut));
+        keepSectorsOfCut(cut, random);
         ErrorLog log;
         ASSERT_NO_FATAL_FAILURE(openWithIndexes(log));
         WorkArea& a = area();
@@ -1357,14 +1366,8 @@ TEST_F(PowerLossTest, AUnitCompletedOverAnotherProgramsWriteStaysCompletedWhatev
 
     std::mt19937 random(20261219);
     for (int cut = 0; cut < 24; ++cut) {
-        SCOPED_TRACE(cut == 0 ? "every write since the flush lost"
-                     : cut == 1 ? "every write kept"
-                                : "each sector from a moment of its own, round " + std::to_string(cut));
-        keepSectorsFromMoments([&](const std::string&, size_t, size_t moments) -> size_t {
-            if (cut < 2)
-                return cut == 0 ? 0 : moments - 1;
-            return std::uniform_int_distribution<size_t>(0, moments - 1)(random);
-        });
+        SCOPED_TRACE(cutName(cut));
+        keepSectorsOfCut(cut, random);
         NoticeLog notices;
         ErrorLog log;
         ASSERT_NO_FATAL_FAILURE(openWithIndexes(log));
