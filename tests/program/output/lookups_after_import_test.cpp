@@ -174,14 +174,8 @@ TEST_F(LookupsAfterImportTest, TheComparisonAndTheListTakeEachImportInOrder) {
                     {{"ANFRNR", "000043"}, {"MATNR", "4712"}, {"LIEFNAME", "ALPHA"}, {"PREIS", 4.0}}});
     const int suppliers = openTable("LIEF");
     const int offers = openTable("ANGEBOT");
-    auto compared = [&] {
-        host::db::select(offers);
-        host::db::area().setOrder(2);
-        EXPECT_TRUE(host::db::area().seek(host::Value("000042")));
-        output::OutputChoice choice;
-        choice.className = "AGLISTE";
-        choice.byRequest = true;
-        choice.quantity = host::Value("1");
+    // The suppliers' names the list's lines begin with, in their order.
+    auto namesListed = [](const output::OutputChoice& choice) {
         auto text = output::listText(choice, {});
         std::vector<std::string> names;
         if (!text)
@@ -192,19 +186,21 @@ TEST_F(LookupsAfterImportTest, TheComparisonAndTheListTakeEachImportInOrder) {
                     names.push_back(host::text::trimRight(name));
         return names;
     };
+    auto compared = [&] {
+        host::db::select(offers);
+        host::db::area().setOrder(2);
+        EXPECT_TRUE(host::db::area().seek(host::Value("000042")));
+        output::OutputChoice choice;
+        choice.className = "AGLISTE";
+        choice.byRequest = true;
+        choice.quantity = host::Value("1");
+        return namesListed(choice);
+    };
     auto listed = [&] {
         host::db::select(suppliers);
         output::OutputChoice choice;
         choice.className = "LILISTE";
-        auto text = output::listText(choice, {});
-        std::vector<std::string> names;
-        if (!text)
-            return names;
-        for (const std::string& line : crlfLines(*text))
-            for (const char* name : {"AAAA ", "ALPHA", "BETA ", "CARO ", "DORA ", "ZETA "})
-                if (line.starts_with(name))
-                    names.push_back(host::text::trimRight(name));
-        return names;
+        return namesListed(choice);
     };
     auto offer = [](const char* request, const char* supplier) {
         return std::string("ANFRNR => '") + request + "', MATNR => '4711', LIEFNAME => '" + supplier +
