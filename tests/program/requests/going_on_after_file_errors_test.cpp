@@ -589,13 +589,7 @@ TEST_F(GoingOnAfterFileErrors, EveryKeyAnotherProgramAppendedWithoutItsIndexIsRe
         for (const auto& [moment, key] : moments) {
             SCOPED_TRACE(std::string(t.opener) + " " + key);
             auto import = [&] {
-                host::ProgramResult appended = host::runProgram(
-                    {"perl", "-MXBase", "-e",
-                     "my $t = XBase->new($ARGV[0]) or die XBase->errstr;"
-                     "$t->set_record_hash($t->last_record + 1, $ARGV[1] => $ARGV[2]) or die $t->errstr;"
-                     "$t->close;",
-                     dir + "/" + t.table, t.keyField, key});
-                ASSERT_EQ(appended.exitCode, 0) << appended.errors;
+                xbase::appendWithoutKeys(dir + "/" + t.table, std::string(t.keyField) + " => '" + key + "'");
             };
             if (moment == Moment::beforeTheOpen) {
                 ASSERT_NO_FATAL_FAILURE(import());
