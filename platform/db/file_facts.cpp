@@ -264,6 +264,10 @@ bool onLocalFileSystem(int fd) {
     }
 }
 
+bool certain(const FileFacts& facts, int64_t takenAt, std::chrono::nanoseconds granule) {
+    return granule.count() == 0 || takenAt >= facts.changeTime + granule.count();
+}
+
 std::chrono::nanoseconds changeTimeGranule(int fd) {
     if (int64_t g = simulatedGranule.load(std::memory_order_relaxed); g != 0)
         return std::chrono::nanoseconds(g);

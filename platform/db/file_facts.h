@@ -29,6 +29,11 @@ FileFacts factsOf(int fd);
 // The same for the file a name leads to, a link there not followed (one call); zeros when nothing is.
 FileFacts factsAt(const char* path);
 
+// Whether facts taken at the moment takenAt (nanoseconds since the epoch, as the kernel stamps
+// changes) still tell that the file is as it was: where a change within the granule after they were
+// taken may have left the change time as it was, they tell nothing (a racily clean record).
+bool certain(const FileFacts& facts, int64_t takenAt, std::chrono::nanoseconds granule);
+
 // Whether every other opener of the file reaches it through this kernel (a local file system): a
 // network file system's clients share neither a mapping nor their times' granule.
 bool onLocalFileSystem(int fd);

@@ -38,12 +38,6 @@ std::string absoluteFolderOf(const std::string& path) {
     return absolutePath(path).parent_path().string();
 }
 
-// Whether facts taken at the last close still tell: where a change within the time stamp's granule
-// after they were taken may have left the change time as it was, they tell nothing.
-bool certain(const FileFacts& facts, int64_t takenAt, std::chrono::nanoseconds granule) {
-    return granule.count() == 0 || takenAt >= facts.changeTime + granule.count();
-}
-
 // One fewer, never below none: a session begun anew sets the count to none under a station's write.
 void lessWriting(StateSlot& slot) {
     uint32_t n = slot.writingRef().load();

@@ -120,9 +120,8 @@ std::shared_ptr<const TableKeys> tableKeys(host::db::WorkArea& area, const Index
     });
     // Kept only where no write can hide from the facts: none during the read, and the read begun a
     // granule after the last change, so that a change after it moves the change time.
-    const std::chrono::nanoseconds granule = area.tableChangeTimeGranule();
     if (before.inode != 0 && area.tableFacts() == before &&
-        (granule.count() == 0 || lookedAt >= before.changeTime + granule.count()))
+        host::db::certain(before, lookedAt, area.tableChangeTimeGranule()))
         kept[slot] = keys;
     return keys;
 }
