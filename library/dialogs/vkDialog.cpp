@@ -299,20 +299,18 @@ void vkDialog::keepInMainWindow() {
     // smaller would take "Sichern" out of reach.
     RoomRect r = rectOf(shared_from_this());
     r.y += at(before, 1) - at(room, 1);
-    if (liesIn(r, before) && fitInMainWindow())
-        formMadeToFit();
+    if (liesIn(r, before))
+        bringIntoMainWindow();
 }
 
 void vkDialog::bringIntoMainWindow() {
-    if (lBuild && fitInMainWindow())
-        formMadeToFit();
-}
-
-void vkDialog::formMadeToFit() {
-    // A form first shown whole has below its lowest control only the margin it had there: its
-    // scrolling area, made as high as the form, would leave "Sichern" under the horizontal bar at
-    // the bar's end. Scrolled, it keeps room for the bar there, as the form of a window made lower
-    // at its first show has; the window made as high as its form again shows it without bars.
+    if (!lBuild || !fitInMainWindow())
+        return;
+    // Made smaller after its first show: a form first shown whole has below its lowest control only
+    // the margin it had there, and its scrolling area, made as high as the form, would leave
+    // "Sichern" under the horizontal bar at the bar's end. Scrolled, it keeps room for the bar
+    // there, as the form of a window made lower at its first show has; the window made as high as
+    // its form again shows it without bars.
     if (!lFormFromTop)
         nFootRoom = 15;
     // Its form keeps its top in sight with the field being edited, as it stood.
@@ -335,9 +333,8 @@ void vkDialog::followFrameState() {
     // place it had before. That was the user's, and stays, where it reached past the room then; a
     // window that lay in the room, in a room made smaller since, and one opened maximised in a
     // small main window would have "Sichern" past the room's edge.
-    if ((!aRoomLeftNormal.isArray() || liesIn(rectOf(shared_from_this()), aRoomLeftNormal)) &&
-        fitInMainWindow())
-        formMadeToFit();
+    if (!aRoomLeftNormal.isArray() || liesIn(rectOf(shared_from_this()), aRoomLeftNormal))
+        bringIntoMainWindow();
 }
 
 void vkDialog::Refresh(std::optional<bool> lShow) {

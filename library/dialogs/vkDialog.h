@@ -190,8 +190,9 @@ public:
     // The main window's room changed size: a child window of the main window that lay whole in
     // the room before and reaches past it now is brought back into it.
     void keepInMainWindow();
-    // Arranged by the main window's window commands: a child window of the main window reaching
-    // past the room is brought into it.
+    // A child window of the main window reaching past the room (arranged by the main window's
+    // window commands, restored, or in a room made smaller) is brought into it, its form keeping
+    // its top and room for the horizontal bar where it was made smaller.
     void bringIntoMainWindow();
 
 protected:
@@ -244,8 +245,6 @@ protected:
     // Takes note of the frame state at a resize; a window back at its normal size is brought into
     // the main window's room unless the user had left it reaching past the room.
     void followFrameState();
-    // The form of a window made smaller to fit the room after its first show.
-    void formMadeToFit();
     void makeScrollArea();
     void enableDragMove();
     void connectContextMenu();
