@@ -292,10 +292,30 @@ int open(std::string_view name, int mode) {
 int create(std::string_view name, int attribute) {
     if (name.empty())
         return fail(ENOENT);
+    OwnPlace place;
+    if (!followOwnLinks(osPath(name), &place))
+        return -1;
     mode_t mode = (attribute & kReadOnly) ? 0444 : 0666;
-    int fd = ::open(osPath(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    // Not through a link laid at the name since, and without waiting for a pipe's reader; emptied only
+    // once it is known to be the file the name stands for.
+    int fd = ::openat(place.folder(), place.name().c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK,
+                      mode);
     if (fd < 0)
         return fail(errno);
+    // A second name may be one another member laid at the name, of a file of the user's elsewhere.
+    struct stat st;
+    int code = ::fstat(fd, &st) != 0            ? errno
+               : S_ISDIR(st.st_mode)            ? EISDIR
+               : !S_ISREG(st.st_mode)           ? EINVAL
+               : st.st_nlink != 1               ? EMLINK
+               : !keepsOnlyReadAndWrite(fd, st) ? ENOEXEC
+               : ::ftruncate(fd, 0) != 0        ? errno
+               : ::fcntl(fd, F_SETFL, 0) != 0   ? errno
+                                                : 0;
+    if (code != 0) {
+        ::close(fd);
+        return fail(code);
+    }
     succeed();
     return table().add(fd);
 }

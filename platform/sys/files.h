@@ -31,7 +31,14 @@ inline constexpr int kFromEnd = 2;
 
 // Opens an existing file at position 0; a handle, or -1. A directory is not a file (error 21).
 int open(std::string_view name, int mode = kRead);
-// Creates a file, or empties an existing one, open for writing; a handle, or -1.
+// Creates a file, or empties an existing one, open for writing; a handle, or -1. Where others may
+// have laid something at the name (a folder the group shares), only the file the name stands for is
+// emptied: a symbolic link is followed only as writeWhole follows it (else ELOOP, ENOLINK), a link
+// laid at the name since is not, a folder is refused (EISDIR), a pipe or device too, without
+// waiting for it (ENXIO, EINVAL), and so is a file with a second name (EMLINK), which may be a file
+// of the user's elsewhere. The file written has no bits but read and write: one marked to run loses
+// them before it is emptied, and one whose bits cannot be taken off, another's, is left as it was
+// (ENOEXEC). An existing file keeps its owner, group and access list.
 int create(std::string_view name, int attribute = 0);
 // Closes the handle; false when it was not open.
 bool close(int handle);

@@ -1,0 +1,234 @@
+// A text file the program creates or empties (a copy, a list) at a name in a folder the buyers' group
+// shares, where another member may have laid anything at that name first: a link, a second name of
+// someone's file, a pipe, a folder or a file of their own. Anna's program empties a file there only
+// where it is the file the name stands for; it never writes through a link someone else could have
+// laid, never waits for a pipe, and never leaves what it writes marked to run.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+
+#include "buyers_group.h"
+#include "platform/sys/files.h"
+#include "scratch_dir.h"
+#include "tests/platform/access_lists.h"
+
+namespace fs = std::filesystem;
+namespace files = host::files;
+using testing_files::becomeBuyer;
+using testing_files::kAnna;
+using testing_files::kBernd;
+using testing_files::kBuyers;
+using testing_files::makeFolder;
+using testing_files::ScratchDir;
+
+namespace {
+
+// Runs body in a child as the member uid of kBuyers with umask; answers its exit status (0..255), 254
+// when the child did not end by itself within the guard (a create that waits for a pipe's reader).
+int exitAs(uid_t uid, mode_t umask, const std::function<int()>& body) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        if (!becomeBuyer(uid))
+            ::_exit(253);
+        ::umask(umask);
+        // Only a guard against a create that never comes back; a create that answers takes no time.
+        ::alarm(120);
+        ::_exit(body());
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 254;
+}
+
+std::string contentOf(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+struct stat lstatOf(const std::string& file) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(file.c_str(), &st), 0) << file;
+    return st;
+}
+
+// Anna creates name and writes a line through the handle: 0, or the error the create answered.
+int annaCreates(const std::string& name) {
+    return exitAs(kAnna, 022, [&] {
+        int handle = files::create(name);
+        if (handle < 0)
+            return files::lastError();
+        bool written = files::write(handle, "Liste\r\n") == 7;
+        files::close(handle);
+        return written ? 0 : 252;
+    });
+}
+
+class CreatedFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "playing two members of a group needs the superuser";
+        // The scratch folder is the superuser's; the members reach what lies in it.
+        ::chmod(root_.path().c_str(), 0711);
+        ASSERT_TRUE(makeFolder(root_ / "anna", kAnna, kAnna, 0700));
+        ASSERT_TRUE(makeFolder(root_ / "bernd", kBernd, kBernd, 0755));
+        freshFolders();
+    }
+
+    // The shared folder, empty, a private file of Anna's and one of Bernd's outside the shared folder
+    // that anyone may write.
+    void freshFolders() {
+        fs::remove_all(shared_);
+        ASSERT_TRUE(makeFolder(shared_, 0, kBuyers, 02775));
+        fs::remove(private_);
+        fs::remove(outside_);
+        fs::remove(root_ / "anna/.profile");
+        ASSERT_EQ(exitAs(kAnna, 077, [&] { return std::ofstream(private_) << "geheim" ? 0 : 1; }), 0);
+        ASSERT_EQ(exitAs(kBernd, 0, [&] { return std::ofstream(outside_) << "bernd" ? 0 : 1; }), 0);
+    }
+
+    ScratchDir root_{"created-files"};
+    const std::string shared_ = root_ / "daten";
+    const std::string name_ = shared_ + "/KOPIE.TXT";
+    const std::string private_ = root_ / "anna/notizen.txt";
+    const std::string outside_ = root_ / "bernd/eigen.txt";
+};
+
+// What Bernd (or, for what no member may do where the system keeps them from it, the superuser)
+// lays at the name before Anna's program creates its file there.
+TEST_F(CreatedFiles, WhatAnotherMemberLaidAtTheNameIsNeverWrittenThrough) {
+    struct Case {
+        const char* what;
+        std::function<bool()> lay;  // run as Bernd
+        int error;                   // what Anna's create answers
+        bool asSuperuser = false;    // lay runs as the superuser
+    };
+    const Case cases[] = {
+        {"a link to Anna's private file", [&] { return ::symlink(private_.c_str(), name_.c_str()) == 0; },
+         ELOOP},
+        {"a link to a file outside the folder", [&] { return ::symlink(outside_.c_str(), name_.c_str()) == 0; },
+         ELOOP},
+        {"a link to a name not there yet in Anna's folder",
+         [&] { return ::symlink((root_ / "anna/.profile").c_str(), name_.c_str()) == 0; }, ELOOP},
+        {"a loop of links",
+         [&] {
+             return ::symlink((shared_ + "/B").c_str(), name_.c_str()) == 0 &&
+                    ::symlink(name_.c_str(), (shared_ + "/B").c_str()) == 0;
+         },
+         ELOOP},
+        // Where members may give another's file a second name (fs.protected_hardlinks=0).
+        {"a second name of Anna's private file", [&] { return ::link(private_.c_str(), name_.c_str()) == 0; },
+         EMLINK, true},
+        {"a second name of a file of Bernd's", [&] { return ::link(outside_.c_str(), name_.c_str()) == 0; },
+         EMLINK},
+        {"a pipe without a reader",
+         [&] { return ::mkfifo(name_.c_str(), 0666) == 0 && ::chmod(name_.c_str(), 0666) == 0; }, ENXIO},
+        {"a folder", [&] { return ::mkdir(name_.c_str(), 0777) == 0; }, EISDIR},
+        {"a program of Bernd's the group may write",
+         [&] {
+             std::ofstream(name_) << "#!/bin/sh\n";
+             return ::chmod(name_.c_str(), 0775) == 0;
+         },
+         ENOEXEC},
+        {"a file of Bernd's the group may not write", [&] { return bool(std::ofstream(name_) << "bernd"); },
+         EACCES},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        freshFolders();
+        // Bernd's umask keeps the group out of what he makes (077) but for the pipe's own mode.
+        ASSERT_TRUE(c.asSuperuser ? c.lay() : exitAs(kBernd, 077, [&] { return c.lay() ? 0 : 1; }) == 0);
+        const std::string before = contentOf(outside_);
+        struct stat laid = lstatOf(name_);
+
+        EXPECT_EQ(annaCreates(name_), c.error);
+
+        EXPECT_EQ(contentOf(private_), "geheim");
+        EXPECT_EQ(contentOf(outside_), before);
+        EXPECT_FALSE(fs::exists(root_ / "anna/.profile"));
+        struct stat now = lstatOf(name_);
+        EXPECT_EQ(now.st_ino, laid.st_ino) << "what was laid is not there any more";
+        EXPECT_EQ(now.st_mode, laid.st_mode);
+        if (S_ISREG(now.st_mode)) {
+            EXPECT_NE(now.st_size, 0) << "the file was emptied";
+        }
+    }
+}
+
+// Where the name is a file Anna may write (her own, one of Bernd's the group may write, one whose
+// access list lets her), her program empties that very file, as a create does, and it keeps its
+// owner, group and access; a new file gets what the folder gives new files and nothing to run.
+TEST_F(CreatedFiles, AFileTheUserMayWriteIsEmptiedAndKeepsItsAccess) {
+    struct Case {
+        const char* what;
+        uid_t owner;  // who makes the file before, 0: nobody does
+        mode_t umask;
+        mode_t mode;                // what the file is given then, 0: what the umask leaves
+        std::string list;           // its access list, "": none
+        std::string listForNewFiles;
+        mode_t after;  // its permission bits once Anna wrote it
+    };
+    const Case cases[] = {
+        {"Bernd's, the group may write", kBernd, 002, 0, "", "", 0664},
+        {"Bernd's with Anna named in its list", kBernd, 077, 0, "u::rw-,u:61001:rw-,g::---,m::rw-,o::---", "",
+         0660},
+        {"Anna's own, marked to run", kAnna, 022, 0755, "", "", 0644},
+        {"Anna's own, with set-ID bits", kAnna, 022, 06664, "", "", 0664},
+        {"none, made with Anna's umask", 0, 0, 0, "", "", 0644},
+        {"none, made with the folder's list for new files", 0, 0, 0, "",
+         "u::rwx,g::rwx,u:61002:rwx,m::rwx,o::---", 0660},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        freshFolders();
+        if (!c.listForNewFiles.empty())
+            access_lists::setListForNewFiles(shared_, c.listForNewFiles);
+        auto make = [&] {
+            bool made = bool(std::ofstream(name_) << "alte Liste\r\n");
+            return made && (c.mode == 0 || ::chmod(name_.c_str(), c.mode) == 0) ? 0 : 1;
+        };
+        ASSERT_TRUE(c.owner == 0 || exitAs(c.owner, c.umask, make) == 0);
+        if (!c.list.empty())
+            access_lists::setAccessList(name_, c.list);
+        const std::string listBefore = c.list.empty() ? "" : access_lists::accessListOf(name_);
+
+        EXPECT_EQ(annaCreates(name_), 0);
+
+        EXPECT_EQ(contentOf(name_), "Liste\r\n");
+        struct stat st = lstatOf(name_);
+        EXPECT_EQ(st.st_uid, c.owner != 0 ? c.owner : kAnna);
+        EXPECT_EQ(st.st_gid, kBuyers);
+        EXPECT_EQ(st.st_mode & 07777, c.after) << std::oct << (st.st_mode & 07777);
+        if (!c.list.empty()) {
+            EXPECT_EQ(access_lists::accessListOf(name_), listBefore);
+        }
+        if (!c.listForNewFiles.empty()) {
+            EXPECT_NE(access_lists::accessListOf(name_).find("user:61002:rwx\t#effective:rw-"), std::string::npos)
+                << access_lists::accessListOf(name_);
+        }
+    }
+}
+
+// Anna's own link, in her own folder, to a file of hers in the shared folder is followed: the file
+// it leads to is emptied and written, and the link stays.
+TEST_F(CreatedFiles, TheUsersOwnLinkInHerOwnFolderIsFollowed) {
+    ASSERT_EQ(exitAs(kAnna, 002, [&] { return std::ofstream(name_) << "alte Liste\r\n" ? 0 : 1; }), 0);
+    ASSERT_EQ(exitAs(kAnna, 022, [&] { return ::symlink(name_.c_str(), (root_ / "anna/liste").c_str()); }), 0);
+
+    EXPECT_EQ(annaCreates(root_ / "anna/liste"), 0);
+
+    EXPECT_TRUE(fs::is_symlink(root_ / "anna/liste"));
+    EXPECT_EQ(contentOf(name_), "Liste\r\n");
+}
+
+}  // namespace
