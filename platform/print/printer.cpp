@@ -17,6 +17,7 @@
 #include "platform/print/page_writer.h"
 #include "platform/sys/directories.h"
 #include "platform/sys/file_names.h"
+#include "platform/sys/files.h"
 
 namespace host {
 
@@ -206,6 +207,13 @@ bool Printer::endDoc() {
     if (!written)
         return fail(
             "Die Druckdatei kann nicht vollständig geschrieben werden (ist der Datenträger voll?)."_cp);
+    // In a folder others share, the printout takes the place only of a file the user may write,
+    // and those who could read that file, or read what the folder gives new files, read it too.
+    if (isPdf() && ownFolder_.empty() && !files::takeOverAccess(tempFd_, targetFile())) {
+        std::string reason = cp850::fromUtf8(std::strerror(files::lastError()));
+        return fail("Die Datei "_cp + cp850::fromUtf8(targetFile()) + " kann nicht geschrieben werden: "_cp +
+                    reason);
+    }
     // On the disk before it takes the place of an earlier printout, so that a crash leaves the old
     // one or the new one whole.
     if (::fsync(tempFd_) != 0)

@@ -589,6 +589,32 @@ int openOwn(std::string_view name, int64_t maxBytes) {
     return table().add(fd);
 }
 
+bool takeOverAccess(int fd, const std::string& osName) {
+    const size_t slash = osName.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : osName.substr(0, slash);
+    AccessList access;
+    struct stat old;
+    const bool hadOld = AccessList::ofPath(osName, false, access, old);
+    if (!hadOld && errno != ENOENT)
+        return failed(errno);
+    if (hadOld && S_ISDIR(old.st_mode))
+        return failed(EISDIR);
+    const bool replaces = hadOld && S_ISREG(old.st_mode);
+    if (replaces && ::faccessat(AT_FDCWD, osName.c_str(), W_OK, 0) != 0)
+        return failed(errno);
+    // The group before the access: a change of group may clear bits of it. A group the caller may
+    // not give would leave the file to the caller's own group with the old group's rights.
+    if (replaces && ::fchown(fd, uid_t(-1), old.st_gid) != 0)
+        return failed(errno);
+    if (!replaces && !AccessList::madeIn(folder, 0666, fd, access))
+        return failed(errno);
+    access.limitTo(AccessList::kRead | AccessList::kWrite);
+    if (!access.giveTo(fd))
+        return failed(errno);
+    succeed();
+    return true;
+}
+
 TempFile createTemp(std::string_view directory, std::string_view prefix, std::string_view suffix) {
     std::string osDir = osPath(directory);
     std::string chosen;

@@ -130,6 +130,16 @@ bool writeWhole(std::string_view name, std::string_view content, FileRead& read)
 // handle, or -1.
 int openOwn(std::string_view name, int64_t maxBytes);
 
+// Readies a new file, open on fd and about to be renamed over osName (an operating-system path,
+// its last component not followed), to take the place of what lies there as writeWhole's new file
+// does: a regular file there must be one the caller may write (renaming over a file needs no right
+// to write it; else the system's code, EACCES), and the new file gets its group and access (its
+// permission bits and access list); where nothing, a link or another kind of file lies there, what
+// a file made with mode 0666 gets in that folder (its list for new files, else the umask's). Never
+// more than reading and writing. A folder at the name fails (EISDIR), and so does a group the caller
+// may not give (EPERM). False, with lastError set.
+bool takeOverAccess(int fd, const std::string& osName);
+
 // A new, empty file that did not exist before, created exclusively (no other process can have taken
 // the name) in directory with a name of prefix, six random characters and suffix. Readable and
 // writable by the owner only. The caller closes the handle. On failure the handle is -1 and the name
