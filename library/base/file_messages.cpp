@@ -4,6 +4,7 @@
 
 #include "library/base/messages.h"
 #include "platform/core/literal.h"
+#include "platform/sys/files.h"
 #include "platform/sys/folder_trust.h"
 #include "platform/sys/message_box.h"
 
@@ -42,6 +43,12 @@ std::string fileRefusalReason(int osCode) {
                             "sie nicht."_cp
                           : "The file holds control characters no settings file holds (as a table, an index or "
                             "a log does); the program neither reads nor writes it.";
+        case host::files::kTakenAway:
+            return german ? "Die neue Datei ist, bevor sie an ihren Platz kam, von einem anderen Benutzer "
+                            "entfernt oder ersetzt worden; was geschrieben werden sollte, steht nicht in der "
+                            "Datei."_cp
+                          : "The new file was removed or replaced by someone else before it took its place; "
+                            "what was to be written is not in the file.";
         case host::files::kLaidByAnother:
             return german ? "Die Datei liegt in einem Ordner, den ein anderer Benutzer ändern kann, und kann "
                             "von ihm dorthin gelegt worden sein: sie gehört nicht dem Besitzer des Ordners. "

@@ -9,8 +9,8 @@
 // Why a file was refused, in the current language, where the system's error alone would not tell
 // the user: a link not followed (ELOOP), a link whose way another could change (ENOLINK), a file with
 // a second name (EMLINK), a file marked as a program (ENOEXEC), a file holding control characters no
-// settings file holds (EILSEQ), a file another may have laid in its folder (kLaidByAnother); "" for any
-// other code.
+// settings file holds (EILSEQ), a file another may have laid in its folder (kLaidByAnother), a new file
+// taken away before it took its place (kTakenAway); "" for any other code.
 std::string fileRefusalReason(int osCode);
 
 // Shows message, " <", the name and ">", and the reason on a line of its own when there is one.

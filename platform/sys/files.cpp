@@ -502,17 +502,35 @@ bool writeWholeChecked(std::string_view name, std::string_view content, FileRead
         ok = failed(errno);
     if (ok && ::fsync(fd) != 0)
         ok = failed(errno);
+    struct stat made;
+    const bool madeKnown = ::fstat(fd, &made) == 0;
+    if (ok && !madeKnown)
+        ok = failed(errno);
     // The file written is the one a later save may write in place: held from here on.
     int kept = read && ok ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
     if (read && ok && kept < 0)
         ok = failed(errno);
     if (::close(fd) != 0 && ok)
         ok = failed(errno);
+    // Whoever may remove names in the folder may take the new file away and lay another file or a
+    // link at its name, which the rename would put in the old file's place, the content written
+    // lost: the name must lead to the file written before the rename and after it.
+    auto leadsToMade = [&](const std::string& entry) {
+        struct stat now;
+        return ::fstatat(dir, entry.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == made.st_dev &&
+               now.st_ino == made.st_ino;
+    };
+    if (ok && !leadsToMade(tempName))
+        ok = failed(kTakenAway);
     if (ok && ::renameat(dir, tempName.c_str(), dir, base.c_str()) != 0)
         ok = failed(errno);
+    if (ok && !leadsToMade(base))
+        ok = failed(kTakenAway);
     if (!ok) {
         int code = tLastError;
-        ::unlinkat(dir, tempName.c_str(), 0);
+        // What another laid at the new file's name is not the writer's to remove.
+        if (!madeKnown || leadsToMade(tempName))
+            ::unlinkat(dir, tempName.c_str(), 0);
         if (kept >= 0)
             ::close(kept);
         tLastError = code;

@@ -9,6 +9,7 @@
 // handle, 13 access denied, 21 is a directory, ...). Names are system text resolved with osPath.
 // Safe to call from any thread.
 
+#include <cerrno>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -82,6 +83,12 @@ void setLastError(int code);
 // written: ENOEXEC). An access list that cannot be read or kept fails the write. False on failure,
 // with lastError set and the old file as it was.
 bool writeWhole(std::string_view name, std::string_view content);
+
+// The error code of a writeWhole whose new file was taken away from its name before it took the old
+// file's place (by someone who may remove names in the folder), or whose place another file took
+// at once: the content is not written, though the old file may be gone. No file operation of the
+// system gives it.
+inline constexpr int kTakenAway = EIDRM;
 
 // The file a read found at a name (a settings file), held open from the read to the write: while it
 // is held no other file can take its device and inode (a file removed while nobody holds it open
