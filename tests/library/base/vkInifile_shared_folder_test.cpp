@@ -18,6 +18,7 @@
 #include "library/base/vkInifile.h"
 #include "platform/core/literal.h"
 #include "platform/sys/message_box.h"
+#include "tests/platform/held_new_file.h"
 #include "tests/platform/held_open.h"
 #include "tests/platform/sys/buyers_group.h"
 #include "tests/platform/sys/scratch_dir.h"
@@ -537,4 +538,44 @@ TEST(vkInifileSharedFolder, ASharedSettingsFileStaysTheFolderOwnersWhenAMemberSa
         EXPECT_TRUE(turn(kAnna, "ON", "OFF"));
         EXPECT_EQ(dir.read("start/VOROVOZ.INI"), "[OPTIONS]\r\nSOUND=OFF\r\n");
     }
+}
+
+// Anna saves her settings in the start folder the group shares. Bernd, who may remove names there,
+// takes the new file her save makes away the moment it is made and lays a link to her private key
+// file at its name. Her save is told as failed, with why; her settings file stays as it was and her
+// key file too.
+TEST(vkInifileSharedFolder, ASaveWhoseNewFileAnotherTookAwayIsToldAsFailed) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "playing two users needs the superuser";
+    ScratchDir dir;
+    ::chmod(dir.path().c_str(), 0711);
+    fs::create_directory(dir / "start");
+    ASSERT_EQ(::chown((dir / "start").c_str(), 0, kBuyers), 0);
+    ::chmod((dir / "start").c_str(), 02775);
+    dir.write("keys", "ssh-ed25519 AAAA anna@office\n");
+    dir.write("start/VOROVOZ.INI", "[EXE]\r\nEDITOR=/usr/bin/vi\r\n");
+    held_open::HeldNewFile held(dir / "start", ".VOROVOZ.INI.", [&](const std::string& name) {
+        asBuyer(kBernd, [&] {
+            std::string temp = dir / ("start/" + name);
+            return ::unlink(temp.c_str()) == 0 && ::symlink((dir / "keys").c_str(), temp.c_str()) == 0;
+        });
+    });
+    ASSERT_TRUE(held.started()) << "the system offers no open permission events";
+
+    host::MessageBoxRecorder boxes;
+    Ini ini(dir / "start/VOROVOZ.INI");
+    ini.SetEntry("EXE", "EDITOR", "/usr/bin/nano");
+    int64_t written = 0;
+    ini.Write({}, &written);
+
+    ASSERT_NE(held.held(), "");
+    EXPECT_EQ(written, -1);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text,
+              "Can not create file! <" + (dir / "start/VOROVOZ.INI") +
+                  ">\nThe new file was removed or replaced by someone else before it took its place; what was "
+                  "to be written is not in the file.");
+    EXPECT_EQ(dir.read("start/VOROVOZ.INI"), "[EXE]\r\nEDITOR=/usr/bin/vi\r\n");
+    EXPECT_FALSE(fs::is_symlink(dir / "start/VOROVOZ.INI"));
+    EXPECT_EQ(dir.read("keys"), "ssh-ed25519 AAAA anna@office\n");
 }

@@ -6,8 +6,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/fanotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,12 +16,12 @@
 #include <functional>
 #include <iterator>
 #include <string>
-#include <thread>
 
 #include "buyers_group.h"
 #include "platform/sys/files.h"
 #include "scratch_dir.h"
 #include "tests/platform/access_lists.h"
+#include "tests/platform/held_new_file.h"
 
 namespace fs = std::filesystem;
 namespace files = host::files;
@@ -234,81 +232,6 @@ TEST_F(CreatedFiles, TheUsersOwnLinkInHerOwnFolderIsFollowed) {
     EXPECT_EQ(contentOf(name_), "Liste\r\n");
 }
 
-// Holds every open of a new file in folder whose name starts with prefix, the first time one comes,
-// while the test's swap runs on its name: the name then exists and the opener has not yet got its file. Every
-// other open goes on at once. Needs the superuser; started() answers false where the system offers
-// no such events.
-class HeldNewFile {
-public:
-    HeldNewFile(const std::string& folder, std::string prefix, std::function<void(const std::string&)> swap)
-        : prefix_(std::move(prefix)), swap_(std::move(swap)) {
-        fanotify_ = ::fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY | O_CLOEXEC);
-        if (fanotify_ < 0 || ::pipe(stop_) != 0)
-            return;
-        if (::fanotify_mark(fanotify_, FAN_MARK_ADD, FAN_OPEN_PERM | FAN_EVENT_ON_CHILD, AT_FDCWD, folder.c_str()) != 0)
-            return;
-        started_ = true;
-        listener_ = std::thread([this] { listen(); });
-    }
-    ~HeldNewFile() {
-        if (listener_.joinable()) {
-            char stop = 's';
-            ssize_t n = ::write(stop_[1], &stop, 1);
-            (void)n;
-            listener_.join();
-        }
-        for (int fd : {fanotify_, stop_[0], stop_[1]})
-            if (fd >= 0)
-                ::close(fd);
-    }
-    HeldNewFile(const HeldNewFile&) = delete;
-    HeldNewFile& operator=(const HeldNewFile&) = delete;
-
-    bool started() const { return started_; }
-    // The name of the file whose open was held, "" while none was.
-    std::string held() const { return held_; }
-
-private:
-    void listen() {
-        for (;;) {
-            struct pollfd fds[2] = {{fanotify_, POLLIN, 0}, {stop_[0], POLLIN, 0}};
-            if (::poll(fds, 2, -1) < 0) {
-                if (errno == EINTR)
-                    continue;
-                return;
-            }
-            if ((fds[1].revents & POLLIN) != 0)
-                return;
-            alignas(fanotify_event_metadata) char buffer[4096];
-            ssize_t length = ::read(fanotify_, buffer, sizeof buffer);
-            auto* event = reinterpret_cast<fanotify_event_metadata*>(buffer);
-            for (; FAN_EVENT_OK(event, length); event = FAN_EVENT_NEXT(event, length)) {
-                char path[4096];
-                ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(event->fd)).c_str(), path, sizeof path - 1);
-                std::string name = n > 0 ? fs::path(std::string(path, size_t(n))).filename().string() : "";
-                if (held_.empty() && name.starts_with(prefix_)) {
-                    held_ = name;
-                    swap_(name);
-                }
-                struct fanotify_response response {};
-                response.fd = event->fd;
-                response.response = FAN_ALLOW;
-                n = ::write(fanotify_, &response, sizeof response);
-                (void)n;
-                ::close(event->fd);
-            }
-        }
-    }
-
-    std::string prefix_;
-    std::function<void(const std::string& name)> swap_;
-    std::string held_;
-    int fanotify_ = -1;
-    int stop_[2] = {-1, -1};
-    bool started_ = false;
-    std::thread listener_;
-};
-
 }  // namespace
 
 // Anna saves a copy whole over her earlier one in the shared folder. Bernd, who may remove names
@@ -318,7 +241,7 @@ private:
 TEST_F(CreatedFiles, ASaveWhoseNewFileIsSwappedForALinkFailsAndKeepsTheEarlierFile) {
     ASSERT_EQ(exitAs(kAnna, 002, [&] { return std::ofstream(name_) << "alte Liste\r\n" ? 0 : 1; }), 0);
     struct stat earlier = lstatOf(name_);
-    HeldNewFile held(shared_, ".KOPIE.TXT.", [&](const std::string& name) {
+    held_open::HeldNewFile held(shared_, ".KOPIE.TXT.", [&](const std::string& name) {
         exitAs(kBernd, 022, [&] {
             std::string temp = shared_ + "/" + name;
             return ::unlink(temp.c_str()) == 0 && ::symlink(private_.c_str(), temp.c_str()) == 0 ? 0 : 1;
