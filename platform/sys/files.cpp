@@ -196,6 +196,12 @@ bool settledOnName(int fd, const OwnPlace& place) {
     return std::string_view(target, size_t(length)).ends_with("/" + place.name()) || failed(ESTALE);
 }
 
+// The access of a file another owned (old), for the writer's new file that takes its place: its
+// owner loses nothing by no longer owning it, and nobody gains.
+AccessList forWriter(const AccessList& access, const struct stat& old) {
+    return access.forOwner(::geteuid(), old.st_gid);
+}
+
 bool writeAt(int fd, std::string_view content) {
     size_t written = 0;
     if (::lseek(fd, 0, SEEK_SET) != 0 || !writeAll(fd, content.data(), content.size(), &written))
@@ -492,9 +498,11 @@ bool writeWholeChecked(std::string_view name, std::string_view content, FileRead
         ::unlinkat(dir, tempName.c_str(), 0);
         return writeInPlace(place, content, read, descriptor);
     }
-    // The old file's access list, or what a new file gets in the folder; no right but to read and
-    // write in any entry of it.
+    // The old file's access list, made for the writer's file, or what a new file gets in the folder;
+    // no right but to read and write in any entry of it.
     bool ok = replaces || AccessList::madeIn(folder, 0666, fd, access) || failed(errno);
+    if (replaces)
+        access = forWriter(access, old);
     access.limitTo(AccessList::kRead | AccessList::kWrite);
     size_t written = 0;
     ok = ok && writeAll(fd, content.data(), content.size(), &written);
@@ -626,6 +634,8 @@ bool takeOverAccess(int fd, const std::string& osName) {
         return failed(errno);
     if (!replaces && !AccessList::madeIn(folder, 0666, fd, access))
         return failed(errno);
+    if (replaces)
+        access = forWriter(access, old);
     access.limitTo(AccessList::kRead | AccessList::kWrite);
     if (!access.giveTo(fd))
         return failed(errno);

@@ -3,6 +3,7 @@
 // Anna's printout takes the place only of a file she may write, keeps its group and access, gets
 // what the folder gives new files where there was none, and never writes through a link.
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -145,7 +146,7 @@ TEST_F(PrintoutInSharedFolder, ThePrintoutKeepsTheAccessOfTheFileItReplacesOrGet
         {"Bernd's file the group may write", kBernd, 002, "", "", 022, 0664, ""},
         {"Anna's own file the group may read", kAnna, 022, "", "", 002, 0644, ""},
         {"Bernd's file whose list names Anna", kBernd, 077, "u::rw-,u:61001:rw-,g::---,m::rw-,o::---", "", 022, 0660,
-         "user:61001:rw-"},
+         "user:61002:rw-"},
         {"no file, Anna's umask 002", 0, 0, "", "", 002, 0664, ""},
         {"no file, Anna's umask 077", 0, 0, "", "", 077, 0600, ""},
         {"no file, the folder's list for new files", 0, 0, "", "u::rwx,g::rwx,u:61002:rwx,m::rwx,o::---", 077,
@@ -170,6 +171,12 @@ TEST_F(PrintoutInSharedFolder, ThePrintoutKeepsTheAccessOfTheFileItReplacesOrGet
         EXPECT_EQ(st.st_mode & 07777, c.mode) << std::oct << (st.st_mode & 07777);
         if (!c.entry.empty()) {
             EXPECT_THAT(access_lists::accessListOf(name_), HasSubstr(c.entry));
+        }
+        if (c.owner == kBernd) {
+            EXPECT_TRUE(as(kBernd, 022, [&] {
+                int fd = ::open(name_.c_str(), O_RDWR | O_CLOEXEC);
+                return fd >= 0 && ::close(fd) == 0;
+            })) << "Bernd lost his own printout";
         }
         EXPECT_THAT(namesInFolder(), ::testing::ElementsAre("Preisvergleich.pdf"));
     }

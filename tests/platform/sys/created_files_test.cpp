@@ -260,3 +260,24 @@ TEST_F(CreatedFiles, ASaveWhoseNewFileIsSwappedForALinkFailsAndKeepsTheEarlierFi
     EXPECT_EQ(now.st_ino, earlier.st_ino);
     EXPECT_EQ(contentOf(name_), "alte Liste\r\n");
 }
+
+// Bernd's copy in the shared folder has an access list that lets Anna write it and keeps the rest of
+// the group out. Anna's save puts a new file of hers in its place: Bernd may still read and write
+// his copy, Anna too, and the rest of the group still nothing.
+TEST_F(CreatedFiles, AWholeSaveOverAnotherMembersFileLeavesHimHisAccess) {
+    ASSERT_EQ(exitAs(kBernd, 077, [&] { return std::ofstream(name_) << "alte Liste\r\n" ? 0 : 1; }), 0);
+    access_lists::setAccessList(name_, "u::rw-,u:61001:rw-,g::---,m::rw-,o::---");
+
+    ASSERT_EQ(exitAs(kAnna, 022, [&] { return files::writeWhole(name_, "Liste\r\n") ? 0 : files::lastError(); }), 0);
+
+    EXPECT_EQ(contentOf(name_), "Liste\r\n");
+    auto mayOpen = [&](uid_t uid) {
+        return exitAs(uid, 022, [&] {
+                   int fd = ::open(name_.c_str(), O_RDWR | O_CLOEXEC);
+                   return fd >= 0 && ::close(fd) == 0 ? 0 : 1;
+               }) == 0;
+    };
+    EXPECT_TRUE(mayOpen(kBernd)) << access_lists::accessListOf(name_);
+    EXPECT_TRUE(mayOpen(kAnna)) << access_lists::accessListOf(name_);
+    EXPECT_FALSE(mayOpen(61004)) << access_lists::accessListOf(name_);
+}
