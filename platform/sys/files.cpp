@@ -308,16 +308,17 @@ int create(std::string_view name, int attribute) {
                       mode);
     if (fd < 0)
         return fail(errno);
-    // A second name may be one another member laid at the name, of a file of the user's elsewhere.
+    // A second name, where others may change the folder, may be one another laid at the name, of a
+    // file of the user's elsewhere; in a folder of the user's alone it is the user's own.
     struct stat st;
-    int code = ::fstat(fd, &st) != 0            ? errno
-               : S_ISDIR(st.st_mode)            ? EISDIR
-               : !S_ISREG(st.st_mode)           ? EINVAL
-               : st.st_nlink != 1               ? EMLINK
-               : !keepsOnlyReadAndWrite(fd, st) ? ENOEXEC
-               : ::ftruncate(fd, 0) != 0        ? errno
-               : ::fcntl(fd, F_SETFL, 0) != 0   ? errno
-                                                : 0;
+    int code = ::fstat(fd, &st) != 0                                         ? errno
+               : S_ISDIR(st.st_mode)                                         ? EISDIR
+               : !S_ISREG(st.st_mode)                                        ? EINVAL
+               : st.st_nlink != 1 && othersMayChangeFolder(place.folder()) ? EMLINK
+               : !keepsOnlyReadAndWrite(fd, st)                              ? ENOEXEC
+               : ::ftruncate(fd, 0) != 0                                     ? errno
+               : ::fcntl(fd, F_SETFL, 0) != 0                                ? errno
+                                                                             : 0;
     if (code != 0) {
         ::close(fd);
         return fail(code);

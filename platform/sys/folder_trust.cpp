@@ -47,6 +47,16 @@ bool trustedInFolder(int folder, const struct stat& file) {
     return trusted;
 }
 
+bool othersMayChangeFolder(int folder) {
+    AccessList list;
+    if (!AccessList::ofFolder(folder, list)) {
+        setLastError(errno);
+        return true;
+    }
+    setLastError(0);
+    return othersMayChange(list);
+}
+
 bool takenAsFolderOwners(int folder, const struct stat& file) {
     AccessList list;
     if (!AccessList::ofFolder(folder, list)) {

@@ -29,4 +29,9 @@ bool trustedInFolder(int folder, const struct stat& file);
 // read (lastError set).
 bool takenAsFolderOwners(int folder, const struct stat& file);
 
+// Whether anyone but the user and the superuser may change the entries of folder (open; for path
+// operations only will do): its owner, a user its list names with the right to write, or any group
+// or everyone else with it. True also where the folder's list cannot be read (lastError set).
+bool othersMayChangeFolder(int folder);
+
 }  // namespace host::files

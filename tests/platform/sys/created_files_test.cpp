@@ -220,6 +220,25 @@ TEST_F(CreatedFiles, AFileTheUserMayWriteIsEmptiedAndKeepsItsAccess) {
     }
 }
 
+// In a folder nobody but Anna may change, a second name of a file is one she gave it: her create
+// empties that file, as it always did.
+TEST_F(CreatedFiles, AFileWithASecondNameInTheUsersOwnFolderIsEmptied) {
+    const std::string copy = root_ / "anna/liste.txt";
+    const std::string kept = root_ / "anna/liste-auch.txt";
+    ASSERT_EQ(exitAs(kAnna, 022,
+                     [&] {
+                         return std::ofstream(copy) << "alte Liste\r\n" && ::link(copy.c_str(), kept.c_str()) == 0
+                                    ? 0
+                                    : 1;
+                     }),
+              0);
+
+    EXPECT_EQ(annaCreates(copy), 0);
+
+    EXPECT_EQ(contentOf(copy), "Liste\r\n");
+    EXPECT_EQ(contentOf(kept), "Liste\r\n");
+}
+
 // Anna's own link, in her own folder, to a file of hers in the shared folder is followed: the file
 // it leads to is emptied and written, and the link stays.
 TEST_F(CreatedFiles, TheUsersOwnLinkInHerOwnFolderIsFollowed) {
