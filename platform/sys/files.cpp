@@ -304,21 +304,21 @@ int create(std::string_view name, int attribute) {
     mode_t mode = (attribute & kReadOnly) ? 0444 : 0666;
     // Not through a link laid at the name since, and without waiting for a pipe's reader; emptied only
     // once it is known to be the file the name stands for.
-    int fd = ::openat(place.folder(), place.name().c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK,
-                      mode);
+    int fd = ::openat(place.folder(), place.name().c_str(),
+                      O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, mode);
     if (fd < 0)
         return fail(errno);
     // A second name, where others may change the folder, may be one another laid at the name, of a
     // file of the user's elsewhere; in a folder of the user's alone it is the user's own.
     struct stat st;
-    int code = ::fstat(fd, &st) != 0                                         ? errno
-               : S_ISDIR(st.st_mode)                                         ? EISDIR
-               : !S_ISREG(st.st_mode)                                        ? EINVAL
+    int code = ::fstat(fd, &st) != 0                                       ? errno
+               : S_ISDIR(st.st_mode)                                       ? EISDIR
+               : !S_ISREG(st.st_mode)                                      ? EINVAL
                : st.st_nlink != 1 && othersMayChangeFolder(place.folder()) ? EMLINK
-               : !keepsOnlyReadAndWrite(fd, st)                              ? ENOEXEC
-               : ::ftruncate(fd, 0) != 0                                     ? errno
-               : ::fcntl(fd, F_SETFL, 0) != 0                                ? errno
-                                                                             : 0;
+               : !keepsOnlyReadAndWrite(fd, st)                            ? ENOEXEC
+               : ::ftruncate(fd, 0) != 0                                   ? errno
+               : ::fcntl(fd, F_SETFL, 0) != 0                              ? errno
+                                                                           : 0;
     if (code != 0) {
         ::close(fd);
         return fail(code);

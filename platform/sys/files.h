@@ -37,9 +37,9 @@ int open(std::string_view name, int mode = kRead);
 // emptied: a symbolic link is followed only as writeWhole follows it (else ELOOP, ENOLINK), a link
 // laid at the name since is not, a folder is refused (EISDIR), a pipe or device too, without
 // waiting for it (ENXIO, EINVAL), and so is a file with a second name in a folder others may change
-// (EMLINK), which may be a file of the user's elsewhere. The file written has no bits but read and write: one marked to run loses
-// them before it is emptied, and one whose bits cannot be taken off, another's, is left as it was
-// (ENOEXEC). An existing file keeps its owner, group and access list.
+// (EMLINK), which may be a file of the user's elsewhere. The file written has no bits but read and
+// write: one marked to run loses them before it is emptied, and one whose bits cannot be taken off,
+// another's, is left as it was (ENOEXEC). An existing file keeps its owner, group and access list.
 int create(std::string_view name, int attribute = 0);
 // Closes the handle; false when it was not open.
 bool close(int handle);

@@ -18,8 +18,8 @@
 namespace held_open {
 
 // Holds the first open in folder of a file whose name starts with prefix while swap runs on that
-// name; every other open goes on at once. Needs the superuser; started() answers false where the system offers
-// no such events.
+// name; every other open goes on at once. Needs the superuser; started() answers false where the system
+// offers no such events.
 class HeldNewFile {
 public:
     HeldNewFile(const std::string& folder, std::string prefix, std::function<void(const std::string&)> swap)
@@ -27,7 +27,8 @@ public:
         fanotify_ = ::fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY | O_CLOEXEC);
         if (fanotify_ < 0 || ::pipe(stop_) != 0)
             return;
-        if (::fanotify_mark(fanotify_, FAN_MARK_ADD, FAN_OPEN_PERM | FAN_EVENT_ON_CHILD, AT_FDCWD, folder.c_str()) != 0)
+        if (::fanotify_mark(fanotify_, FAN_MARK_ADD, FAN_OPEN_PERM | FAN_EVENT_ON_CHILD, AT_FDCWD,
+                            folder.c_str()) != 0)
             return;
         started_ = true;
         listener_ = std::thread([this] { listen(); });
@@ -66,8 +67,10 @@ private:
             auto* event = reinterpret_cast<fanotify_event_metadata*>(buffer);
             for (; FAN_EVENT_OK(event, length); event = FAN_EVENT_NEXT(event, length)) {
                 char path[4096];
-                ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(event->fd)).c_str(), path, sizeof path - 1);
-                std::string name = n > 0 ? std::filesystem::path(std::string(path, size_t(n))).filename().string() : "";
+                ssize_t n =
+                    ::readlink(("/proc/self/fd/" + std::to_string(event->fd)).c_str(), path, sizeof path - 1);
+                std::string name =
+                    n > 0 ? std::filesystem::path(std::string(path, size_t(n))).filename().string() : "";
                 if (held_.empty() && name.starts_with(prefix_)) {
                     held_ = name;
                     swap_(name);

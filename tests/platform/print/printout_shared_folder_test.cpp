@@ -136,17 +136,17 @@ TEST_F(PrintoutInSharedFolder, ThePrintoutKeepsTheAccessOfTheFileItReplacesOrGet
         const char* what;
         uid_t owner;  // who made the file at the name before, 0: nobody
         mode_t ownerUmask;
-        std::string list;            // the earlier file's access list, "": none
+        std::string list;             // the earlier file's access list, "": none
         std::string listForNewFiles;  // the folder's, "": none
         mode_t annasUmask;
-        mode_t mode;                  // the printout's permission bits
-        std::string entry;            // a line its access list shows, "": none asked for
+        mode_t mode;        // the printout's permission bits
+        std::string entry;  // a line its access list shows, "": none asked for
     };
     const Case cases[] = {
         {"Bernd's file the group may write", kBernd, 002, "", "", 022, 0664, ""},
         {"Anna's own file the group may read", kAnna, 022, "", "", 002, 0644, ""},
-        {"Bernd's file whose list names Anna", kBernd, 077, "u::rw-,u:61001:rw-,g::---,m::rw-,o::---", "", 022, 0660,
-         "user:61002:rw-"},
+        {"Bernd's file whose list names Anna", kBernd, 077, "u::rw-,u:61001:rw-,g::---,m::rw-,o::---", "",
+         022, 0660, "user:61002:rw-"},
         {"no file, Anna's umask 002", 0, 0, "", "", 002, 0664, ""},
         {"no file, Anna's umask 077", 0, 0, "", "", 077, 0600, ""},
         {"no file, the folder's list for new files", 0, 0, "", "u::rwx,g::rwx,u:61002:rwx,m::rwx,o::---", 077,

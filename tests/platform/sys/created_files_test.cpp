@@ -111,14 +111,14 @@ TEST_F(CreatedFiles, WhatAnotherMemberLaidAtTheNameIsNeverWrittenThrough) {
     struct Case {
         const char* what;
         std::function<bool()> lay;  // run as Bernd
-        int error;                   // what Anna's create answers
-        bool asSuperuser = false;    // lay runs as the superuser
+        int error;                  // what Anna's create answers
+        bool asSuperuser = false;   // lay runs as the superuser
     };
     const Case cases[] = {
         {"a link to Anna's private file", [&] { return ::symlink(private_.c_str(), name_.c_str()) == 0; },
          ELOOP},
-        {"a link to a file outside the folder", [&] { return ::symlink(outside_.c_str(), name_.c_str()) == 0; },
-         ELOOP},
+        {"a link to a file outside the folder",
+         [&] { return ::symlink(outside_.c_str(), name_.c_str()) == 0; }, ELOOP},
         {"a link to a name not there yet in Anna's folder",
          [&] { return ::symlink((root_ / "anna/.profile").c_str(), name_.c_str()) == 0; }, ELOOP},
         {"a loop of links",
@@ -174,8 +174,8 @@ TEST_F(CreatedFiles, AFileTheUserMayWriteIsEmptiedAndKeepsItsAccess) {
         const char* what;
         uid_t owner;  // who makes the file before, 0: nobody does
         mode_t umask;
-        mode_t mode;                // what the file is given then, 0: what the umask leaves
-        std::string list;           // its access list, "": none
+        mode_t mode;       // what the file is given then, 0: what the umask leaves
+        std::string list;  // its access list, "": none
         std::string listForNewFiles;
         mode_t after;  // its permission bits once Anna wrote it
     };
@@ -214,7 +214,8 @@ TEST_F(CreatedFiles, AFileTheUserMayWriteIsEmptiedAndKeepsItsAccess) {
             EXPECT_EQ(access_lists::accessListOf(name_), listBefore);
         }
         if (!c.listForNewFiles.empty()) {
-            EXPECT_NE(access_lists::accessListOf(name_).find("user:61002:rwx\t#effective:rw-"), std::string::npos)
+            EXPECT_NE(access_lists::accessListOf(name_).find("user:61002:rwx\t#effective:rw-"),
+                      std::string::npos)
                 << access_lists::accessListOf(name_);
         }
     }
@@ -227,7 +228,8 @@ TEST_F(CreatedFiles, AFileWithASecondNameInTheUsersOwnFolderIsEmptied) {
     const std::string kept = root_ / "anna/liste-auch.txt";
     ASSERT_EQ(exitAs(kAnna, 022,
                      [&] {
-                         return std::ofstream(copy) << "alte Liste\r\n" && ::link(copy.c_str(), kept.c_str()) == 0
+                         return std::ofstream(copy) << "alte Liste\r\n" &&
+                                        ::link(copy.c_str(), kept.c_str()) == 0
                                     ? 0
                                     : 1;
                      }),
@@ -243,7 +245,8 @@ TEST_F(CreatedFiles, AFileWithASecondNameInTheUsersOwnFolderIsEmptied) {
 // it leads to is emptied and written, and the link stays.
 TEST_F(CreatedFiles, TheUsersOwnLinkInHerOwnFolderIsFollowed) {
     ASSERT_EQ(exitAs(kAnna, 002, [&] { return std::ofstream(name_) << "alte Liste\r\n" ? 0 : 1; }), 0);
-    ASSERT_EQ(exitAs(kAnna, 022, [&] { return ::symlink(name_.c_str(), (root_ / "anna/liste").c_str()); }), 0);
+    ASSERT_EQ(exitAs(kAnna, 022, [&] { return ::symlink(name_.c_str(), (root_ / "anna/liste").c_str()); }),
+              0);
 
     EXPECT_EQ(annaCreates(root_ / "anna/liste"), 0);
 
@@ -268,7 +271,8 @@ TEST_F(CreatedFiles, ASaveWhoseNewFileIsSwappedForALinkFailsAndKeepsTheEarlierFi
     });
     ASSERT_TRUE(held.started()) << "the system offers no open permission events";
 
-    int saved = exitAs(kAnna, 002, [&] { return files::writeWhole(name_, "Liste\r\n") ? 0 : files::lastError(); });
+    int saved =
+        exitAs(kAnna, 002, [&] { return files::writeWhole(name_, "Liste\r\n") ? 0 : files::lastError(); });
 
     ASSERT_NE(held.held(), "") << "the save made no new file";
     EXPECT_EQ(saved, files::kTakenAway) << "the save reported the copy written";
@@ -287,7 +291,9 @@ TEST_F(CreatedFiles, AWholeSaveOverAnotherMembersFileLeavesHimHisAccess) {
     ASSERT_EQ(exitAs(kBernd, 077, [&] { return std::ofstream(name_) << "alte Liste\r\n" ? 0 : 1; }), 0);
     access_lists::setAccessList(name_, "u::rw-,u:61001:rw-,g::---,m::rw-,o::---");
 
-    ASSERT_EQ(exitAs(kAnna, 022, [&] { return files::writeWhole(name_, "Liste\r\n") ? 0 : files::lastError(); }), 0);
+    ASSERT_EQ(
+        exitAs(kAnna, 022, [&] { return files::writeWhole(name_, "Liste\r\n") ? 0 : files::lastError(); }),
+        0);
 
     EXPECT_EQ(contentOf(name_), "Liste\r\n");
     auto mayOpen = [&](uid_t uid) {
