@@ -1132,13 +1132,15 @@ TableMark DbfTable::tableMark() const {
             head[dbf::kOffIncomplete] != 0};
 }
 
-void DbfTable::recoverLocked() {
+void DbfTable::recoverLocked(bool pastLast) {
     // The mark decides: a unit sets it after its record is in the log and clears it with its last
     // write, so a unit without the mark finished (or never wrote a byte in place). So does writing
     // the log's units again, which a process may die in the middle of too, with a mark of its own:
     // the rule then finds the same units to write again, and not the one the header names, which was
-    // finished (written again, it would undo another program's edit of its values made since).
-    if (!incompleteMark())
+    // finished (written again, it would undo another program's edit of its values made since). But
+    // another program may write back a header it read before a unit over the unit's mark: then the
+    // unit lies past the last one the header names (pastLast), and the rule decides.
+    if (!pastLast && !incompleteMark())
         return;
     sizeKnownUnderLease_ = false;
     readHead();
@@ -1301,6 +1303,14 @@ void DbfTable::beginUnit() {
         recoverLocked();
         readHead();
         requireCurrentTable();
+        // This unit's record goes after the last unit the header names, over one logged past it: a
+        // unit whose station was killed in the middle of it, its mark taken out by a header another
+        // program wrote back, would be lost, its writes in place half done. The rule says whether it
+        // was finished; once, as this unit's record goes over it.
+        if (!readOnly() && log_.unitLoggedPast(units())) {
+            recoverLocked(true);
+            readHead();
+        }
     } catch (...) {
         unlockHeader();
         throw;

@@ -333,8 +333,9 @@ private:
     void requireRecordInFile(uint32_t recno, uint32_t count);
     // The header's first bytes from the file, into head_ and count_.
     void readHead();
-    // Under the header lock: completes a unit whose writer is gone from the log.
-    void recoverLocked();
+    // Under the header lock: completes a unit whose writer is gone from the log. With pastLast also
+    // where no mark is set: a unit lies past the last one the header names (unitLoggedPast).
+    void recoverLocked(bool pastLast = false);
     // Completes a unit whose incomplete mark is set, under the header lock: waited for, or taken
     // only when free.
     void completeUnit(bool waitForLock);

@@ -24,11 +24,12 @@ bool ReplayRule::writesAgain(const std::optional<UnitWriter>& writer, bool unfin
     return mayHaveDied(writer->session);
 }
 
-bool ReplayRule::stationMayHaveEnded(const std::optional<UnitWriter>& writer, uint32_t tag) const {
-    // A note names a unit only once its own station wrote the unit's header, under the header lock it
-    // held from the unit's record on: a header before the unit is another program's, written back.
+bool ReplayRule::stationMayHaveEnded(const std::optional<UnitWriter>& writer, uint32_t tag, bool noted) const {
+    // A note names a unit only once its own station wrote every byte of it but the header that ends
+    // it, under the header lock it held from the unit's record on: a header before the unit is
+    // another program's, written back (a unit that needed its mark keeps it until its header).
     // Whether the unit is written again for its machine's cache is still writesAgain's to say.
-    if (writer && writer->session == 0 && registry_.finished.contains(tag))
+    if (writer && (noted || (writer->session == 0 && registry_.finished.contains(tag))))
         return false;
     return !writer || mayHaveDied(writer->session);
 }

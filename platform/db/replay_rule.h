@@ -9,7 +9,8 @@
 //    set by a unit (not by a station that died writing units again) and the header lock free, or a
 //    unit logged past the last one the header names whose station may have ended (its writer died
 //    after logging it, before naming it; one alive or closed finished it, and another program wrote
-//    back an older header; so did one followed by another unit, which the caller tells);
+//    back an older header; so did one its station noted finished, killed since or not, and one
+//    followed by another unit, which the caller tells);
 //  - its writer's machine may have lost its cache: the record names this machine in another run of
 //    it (a restart since) and no other description holds its session lock for writing (a station
 //    alive there is one of a machine cloned with this one's id: a restart ends every lock), or
@@ -81,8 +82,9 @@ public:
     // overflowed has no entry of).
     // Asked under the header lock, which a station holds from a unit's record to its header: one
     // alive, or closed, finished it. A station without a session lock finished the unit `tag` where
-    // its entry notes it so.
-    bool stationMayHaveEnded(const std::optional<UnitWriter>& writer, uint32_t tag) const;
+    // its entry notes it so; any station finished it where its note follows the unit's record
+    // (noted), killed since or not.
+    bool stationMayHaveEnded(const std::optional<UnitWriter>& writer, uint32_t tag, bool noted = false) const;
 
     // Whether what this machine wrote in run `written` may be missing from its files in run `now`: a
     // restart came between, whose crash may have taken whatever no sync reached, or a run cannot be

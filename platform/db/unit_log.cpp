@@ -49,6 +49,14 @@ constexpr char kRecordMagic[4] = {'U', 'N', 'I', 'T'};
 constexpr char kVoidMagic[4] = {'V', 'O', 'I', 'D'};
 constexpr uint32_t kHeaderSize = 64;
 constexpr uint32_t kRecordHeaderSize = 40;
+// Right after a unit's record, the note that its station finished it, written under the header lock
+// once every write of the unit but the table's header that ends it is done: "DONE", the unit's tag,
+// the salt, the checksum of the record's header (bytes 32-39: the note is of that record alone, not
+// of one a later unit of the same tag wrote in its place, nor of one taken out again) and a checksum
+// of those 24 bytes. The next unit's record goes over it; engines that know no such note read it as
+// the end of the records, as they read whatever follows the last one.
+constexpr char kFinishedMagic[4] = {'D', 'O', 'N', 'E'};
+constexpr uint32_t kFinishedSize = 32;
 constexpr uint64_t kRecordsAt = 512;
 // The header's flags, in the bytes its checksum covers; a log of the build before holds 0 there.
 constexpr uint32_t kFlagsAt = 32;
@@ -461,6 +469,27 @@ bool parseRecordHeader(const char* b, uint64_t salt, uint32_t tag, RecordHeader&
     r.bodyLength = get64(b + 16);
     r.bodyChecksum = get64(b + 24);
     return true;
+}
+
+// The note that the unit of the record at `at` (`length` bytes, its header's checksum recordSum) was
+// finished, for the log of salt.
+std::string finishedNote(uint64_t salt, uint32_t tag, uint64_t recordSum) {
+    std::string b(kFinishedSize, '\0');
+    std::memcpy(b.data(), kFinishedMagic, sizeof kFinishedMagic);
+    dbf::put32(b.data() + 4, tag);
+    put64(b.data() + 8, salt);
+    put64(b.data() + 16, recordSum);
+    put64(b.data() + 24, checksum(b.data(), 24));
+    return b;
+}
+
+// Whether the note that its station finished it follows the record of unit `tag` at `at`, of
+// `length` bytes, in the log of salt.
+bool noteOfFinishedFollows(const DbFile& log, uint64_t salt, uint64_t at, uint64_t length, uint32_t tag) {
+    char head[kRecordHeaderSize];
+    std::string note(kFinishedSize, '\0');
+    return log.readAt(at, head) == kRecordHeaderSize && log.readAt(at + length, note) == kFinishedSize &&
+           note == finishedNote(salt, tag, get64(head + 32));
 }
 
 // The header of the record at `at` when it belongs to the log of this salt and to unit `tag`.
@@ -1254,6 +1283,15 @@ void UnitLog::registerSession() {
 }
 
 void UnitLog::noteFinished() {
+    if (!recorded_)
+        return;
+    // A station with a session lock notes it right after the unit's record, where the next unit's
+    // record goes: the registry's places are its stations' entries, and a note matters only for the
+    // log's last unit (one followed by another was finished, whoever wrote it).
+    if (session_ != 0) {
+        file_.writeAt(end_, finishedNote(header_.salt, tag_, recordSum_));
+        return;
+    }
     // A checkpoint since the unit's record (none comes between them) would have voided the place.
     if (!notePlace_ || registeredSalt_ != header_.salt)
         return;
@@ -1573,6 +1611,7 @@ bool UnitLog::writeUnitRecord(bool durable) {
     put64(h + 16, bodyLength);
     put64(h + 24, hash.value());
     put64(h + 32, checksum(h, 32));
+    recordSum_ = get64(h + 32);
     end_ = at_ + kRecordHeaderSize + bodyLength;
     if (whole) {
         std::memcpy(buffer.data(), h, kRecordHeaderSize);
@@ -1793,6 +1832,25 @@ bool UnitLog::unitPastLast(const TableUnits& table) {
     return file_.readAt(table.at == 0 ? kRecordsAt : readEnd_, b) == kRecordHeaderSize &&
            std::memcmp(b, kRecordMagic, sizeof kRecordMagic) == 0 && dbf::get32(b + 4) == table.tag + 1 &&
            get64(b + 32) == checksum(b, 32);
+}
+
+bool UnitLog::unitLoggedPast(const TableUnits& table) {
+    if (table.incomplete || (!file_.isOpen() && !openAtName()))
+        return false;
+    // The salt is not asked, as in unitPastLast.
+    auto unitAt = [&](uint64_t at, uint32_t tag, char (&b)[kRecordHeaderSize]) {
+        return file_.readAt(at, b) == kRecordHeaderSize && std::memcmp(b, kRecordMagic, sizeof kRecordMagic) == 0 &&
+               dbf::get32(b + 4) == tag && get64(b + 32) == checksum(b, 32);
+    };
+    char b[kRecordHeaderSize];
+    uint64_t next = kRecordsAt;
+    if (table.at != 0 && table.at == at_ && table.tag == tag_ && end_ > at_)
+        next = end_;
+    else if (table.at >= kRecordsAt && unitAt(table.at, table.tag, b))
+        next = table.at + kRecordHeaderSize + get64(b + 16);
+    else if (table.at != 0)
+        return false;
+    return unitAt(next, table.tag + 1, b);
 }
 
 void UnitLog::startLoggedTableBytes(uint64_t salt, uint32_t baseTag) {
@@ -2232,9 +2290,13 @@ bool UnitLog::recover(DbFile& tableFile, const TableUnits& table, bool lockIndex
         // program (a copy of the table restored over it); read as a dead station's, the units it
         // undid were written again over it. Where their writer's machine may have lost them, the
         // rule writes them again all the same.
+        // A unit its station noted finished (right after its record) was, whatever became of the
+        // station since.
         bool loggedLast = tag == table.tag + 1 && !unitFollows(log, h, at + r.length, tag + 1);
-        bool unfinished = (table.incomplete && !table.writingAgain && tag == table.tag) ||
-                          (loggedLast && rule.stationMayHaveEnded(r.writer, tag));
+        bool unfinished =
+            (table.incomplete && !table.writingAgain && tag == table.tag) ||
+            (loggedLast && rule.stationMayHaveEnded(r.writer, tag,
+                                                    noteOfFinishedFollows(log, h.salt, at, r.length, tag)));
         again.push_back(rule.writesAgain(r.writer, unfinished));
         leftUnfinished.push_back(unfinished);
         named.push_back(rule.writesAgain(r.writer, false));

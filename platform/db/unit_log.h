@@ -119,9 +119,12 @@ public:
     // left so that another closing at the same instant could be the last, and then is the last itself,
     // stands in the registry until its checkpoint has made its units durable.
     void standAgain();
-    // A station without a session lock, under the header lock once the unit's header is written:
-    // notes in its entry that it finished the unit, which its close leaves standing. Nothing where
-    // the registry had no place for it.
+    // Under the header lock, once every write of the unit but the table's header that ends it is
+    // done: notes that the unit was finished, where no other program writes (another may write back
+    // an older header over the unit's, and a killed station's entry in the registry tells nothing
+    // of its units): a station with a session lock right after the unit's record, where the next
+    // record goes; one without in its place of the registry, which its close leaves standing
+    // (nothing where the registry had no place for it).
     void noteFinished();
 
     // --- The note of records to be told (docs/database-files.md, "Log") ------------------------------
@@ -206,6 +209,12 @@ public:
     // one at the first record's place: a unit is the safe way either way. After wroteTableBytes
     // answered false (or with the header's position 0): one read.
     bool unitPastLast(const TableUnits& table);
+    // Under the header lock, before a unit: whether a unit's record lies right after the last one
+    // the table's header names, its mark not set (table.incomplete: the mark decides then). Its
+    // writer died before naming it, or another program wrote back an older header over its own: the
+    // next unit's record would go over it. One read where the header names this process's own last
+    // unit, two else; false where no log is open or at the name.
+    bool unitLoggedPast(const TableUnits& table);
 
     // --- Recovery and checkpoints, under the table's header lock ---------------------------------------
     // Whether the log beside the table holds units since its last checkpoint (of this format or the
@@ -404,6 +413,7 @@ private:
     std::vector<DbFile*> direct_;  // files written directly by the unit, to flush before its record
     Header header_;
     uint32_t tag_ = 0;         // the unit's
+    uint64_t recordSum_ = 0;   // the checksum of its record's header
     uint32_t at_ = 0;          // the position of the unit's record
     uint64_t end_ = 0;         // where the log's records end
     bool recorded_ = false;    // the unit's record is in the log file
@@ -427,7 +437,7 @@ private:
     bool noteHeard_ = false;  // and its handler heard the records since
     std::shared_ptr<std::function<void()>> whenHeard_;
     uint64_t registeredSalt_ = 0;  // the log whose registry names this station (0: none)
-    // Without a session lock: the place of its note in that registry (none: it found no place).
+    // The place of its note of the units it finished in that registry (none: it found no place).
     std::optional<uint32_t> notePlace_;
     // Where leave() took the entry out, and the salt of the log it stood in.
     std::optional<std::pair<uint32_t, uint64_t>> leftPlace_;

@@ -237,6 +237,12 @@ void WorkArea::closeUnit(bool durable) {
                     written.push_back(&o->index().file());
                 syncTogether(written);
             }
+            // Another program may write back a header it read before the unit over the unit's, which
+            // then names the unit before: the log, which no other program writes, notes that this
+            // station finished the unit, killed after or not. Before the unit's own header, so that
+            // no kill leaves a finished unit unnoted: what is left is the header alone, and a unit
+            // that needed its mark keeps it until then.
+            t.log().noteFinished();
             t.finishUnit();
         } catch (...) {
             // Should the rollback fail too, the record stays for the next locker, who completes
@@ -260,10 +266,6 @@ void WorkArea::closeUnit(bool durable) {
     // Still under the header lock, the unit whole: a failed flush or checkpoint loses nothing, the log
     // keeps it.
     try {
-        // Another program may write back an older header over the unit's: a station whose session
-        // lock tells it alive or closed is taken to have finished the unit, one without one notes it.
-        if (t.log().session() == 0)
-            t.log().noteFinished();
         // Told once it returns: records written in place before it, whose bytes it may have
         // changed again, must not come back after a crash of the machine.
         if (durable && !t.durableForFieldsAcrossSectors())

@@ -15,6 +15,7 @@
 
 #include "platform/core/value.h"
 #include "platform/db/database.h"
+#include "platform/db/db_file.h"
 #include "platform/db/unit_log.h"
 #include "tests/platform/db/db_test_support.h"
 #include "tests/platform/db/machines.h"
@@ -26,7 +27,12 @@ namespace host::db::test {
 // A station in a process of its own, on the machine given: it opens SUPPLIER with the index and then
 // follows the orders it is sent, a line each, answering each with a line:
 //   "save R FIELD VALUE"  commits the field of record R (a number for PREIS): "saved" or "failed";
-//   "close"               closes the table: "closed N", N the records the notices it heard told of.
+//   "close"               closes the table: "closed N", N the records the notices it heard told of;
+//   "die K"               from now on it is killed at its K-th operation on a file that is no read (a
+//                         write, a flush, a cut), or with K 0 at its next unit's first index write:
+//                         "set". Killed, it answers the order it dies in with "killed noted" where a
+//                         write of the log followed one of the table before (the note of its unit
+//                         finished, written before the unit's header), else "killed".
 // Its log reaches a checkpoint from checkpointSize bytes on (0: the engine's own size).
 class SavingStation {
 public:
@@ -46,6 +52,11 @@ public:
                 std::string verb, field, value;
                 uint32_t recno = 0;
                 words >> verb >> recno >> field >> value;
+                if (verb == "die") {
+                    dieAt(recno);
+                    answers_.putLine("set");
+                    continue;
+                }
                 if (*order == "close") {
                     bool closed = db::close();
                     answers_.putLine(closed ? "closed " + std::to_string(notices.recordsWrittenOver())
@@ -96,6 +107,23 @@ public:
     }
 
 private:
+    // In the station: the kill "die K" sets up (see above).
+    void dieAt(uint32_t k) {
+        setFaultInjector([this, k, seen = 0u, tableWritten = false, noted = false](
+                             const char* operation, const std::string& file) mutable {
+            const bool write = std::string(operation) == "write";
+            const bool dies = k == 0 ? write && tableWritten && file.ends_with(".ntx")
+                                     : std::string(operation) != "read" && ++seen == k;
+            if (dies) {
+                answers_.putLine(noted ? "killed noted" : "killed");
+                ::raise(SIGKILL);
+            }
+            noted = noted || (write && tableWritten && file.ends_with("-log"));
+            tableWritten = tableWritten || (write && file.ends_with(".dbf"));
+            return true;
+        });
+    }
+
     Pipe orders_;
     Pipe answers_;
     pid_t pid_ = 0;
