@@ -366,6 +366,12 @@ void DbFile::writeAt(uint64_t offset, std::span<const char> data) {
     }
 }
 
+void DbFile::writeAtLeavingFlush(uint64_t offset, std::span<const char> data) {
+    const bool unsynced = unsynced_;
+    writeAt(offset, data);
+    unsynced_ = unsynced;
+}
+
 void DbFile::writeZerosAt(uint64_t offset, size_t count) {
     aboutToWrite();
     checkFault("write", path_);

@@ -72,6 +72,10 @@ public:
     size_t readAt(uint64_t offset, std::span<char> data) const;
     // Writes all of data at offset or throws host::Error.
     void writeAt(uint64_t offset, std::span<const char> data);
+    // As writeAt, but the next sync flushes the file for it only where something else was written
+    // since the last flush: bytes that serve only while this machine's kernel holds them (a crash of
+    // the machine makes them moot), which a flush of their own would only cost.
+    void writeAtLeavingFlush(uint64_t offset, std::span<const char> data);
     // Writes `count` zero bytes at offset, in one call where they fit in one, or throws host::Error:
     // zeros that need no buffer of their own.
     void writeZerosAt(uint64_t offset, size_t count);

@@ -1288,8 +1288,10 @@ void UnitLog::noteFinished() {
     // A station with a session lock notes it right after the unit's record, where the next unit's
     // record goes: the registry's places are its stations' entries, and a note matters only for the
     // log's last unit (one followed by another was finished, whoever wrote it).
+    // It serves only while this machine's kernel holds the unit's writes: after a crash of the
+    // machine its units are written again whatever it says, so it asks for no flush of its own.
     if (session_ != 0) {
-        file_.writeAt(end_, finishedNote(header_.salt, tag_, recordSum_));
+        file_.writeAtLeavingFlush(end_, finishedNote(header_.salt, tag_, recordSum_));
         return;
     }
     // A checkpoint since the unit's record (none comes between them) would have voided the place.
@@ -1526,7 +1528,14 @@ bool UnitLog::writeUnitRecord(bool durable) {
                       (files_[size_t(after_[n].file)].kind == LogFile::Table ? 12 + found_[n].bytes.size() : 0);
     // Opened by begin(), which every unit calls first.
     DbFile& f = file_;
-    uint64_t ahead = growAhead(at_ + kRecordHeaderSize + bodyLength);
+    // The file reaches past the place of the note that the unit was finished (noteFinished) with the
+    // record's own write: the note then changes no size, which the next sync would have to write.
+    const uint64_t recordEnd = at_ + kRecordHeaderSize + bodyLength;
+    uint64_t ahead = growAhead(recordEnd + kFinishedSize);
+    if (ahead > 0 || recordEnd + kFinishedSize > size_) {
+        ahead += kFinishedSize;
+        size_ = std::max(size_, recordEnd + ahead);
+    }
     StreamHash hash(bodyLength);
     // Kept from one unit to the next, and read into by the checkpoint (see there), with room for
     // the header of a record after this one.

@@ -108,7 +108,13 @@ TEST_F(TableReachTest, AReaderTheTablesListNamesStopsNoStation) {
              const std::string index = readFile(path("LIEF.ntx"));
              Pipe said;
              pid_t anna = spawn([&] {
-                 if (!become(kAnna) || !openIndexed("LIEF"))
+                 if (!become(kAnna))
+                     return false;
+                 // A machine loses what its kernel held only with a restart: her station ran in the
+                 // run before it. Within one run the files put back would be another program's copy,
+                 // under which her finished unit stays as it was put back.
+                 runOn(thisMachineBeforeARestart());
+                 if (!openIndexed("LIEF"))
                      return false;
                  said.putLine(renameFirst("Anna1") ? "told" : "failed");
                  ::raise(SIGKILL);

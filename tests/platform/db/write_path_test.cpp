@@ -204,10 +204,11 @@ TEST_F(WritePathTest, AnUnlockedChangeOfOneRecordAndNoKeyIsOneWriteInPlace) {
         countOperations();
         a.unlockRecord(17);
         if (unitsInTheLog) {
+            // The log: the unit's record, and the note after it that the unit was finished.
             EXPECT_EQ(operations_, (std::map<std::string, int>{{"write BYNAME.ntx", 1},
                                                                {"write BYPLZ.ntx", 1},
                                                                {"write SUPPLIER.dbf", 2},
-                                                               {"write SUPPLIER.dbf-log", 1}}));
+                                                               {"write SUPPLIER.dbf-log", 2}}));
         } else {
             EXPECT_EQ(operations_, (std::map<std::string, int>{{"write SUPPLIER.dbf", 1}}));
         }
@@ -254,11 +255,12 @@ TEST_F(WritePathTest, WhileTheLogHoldsUnitsOnlyTheRecordsTheyWroteGoThroughAUnit
         setFaultInjector({});
     };
     const std::map<std::string, int> inPlace{{"write SUPPLIER.dbf", 1}};
-    // A unit writes the indexes' bindings to the table's state too.
+    // A unit writes the indexes' bindings to the table's state too, and the log the note after its
+    // record that it was finished.
     const std::map<std::string, int> throughAUnit{{"write BYNAME.ntx", 1},
                                                   {"write BYPLZ.ntx", 1},
                                                   {"write SUPPLIER.dbf", 2},
-                                                  {"write SUPPLIER.dbf-log", 1}};
+                                                  {"write SUPPLIER.dbf-log", 2}};
     change(writer, 17, "LIEFNAME", Value(std::string("OWN")));
     change(other, 19, "LIEFNAME", Value(std::string("OTHER")));
     struct Case {
