@@ -1096,6 +1096,52 @@ TEST_F(PowerLossTest, AFinishedUnitOfAStationWithoutASessionLockIsOnTheDiskBefor
     }
 }
 
+// A station with its session lock commits record 10's name and price (told), then record 12's price,
+// and is killed: after each unit's record the log holds the note that the station finished it, which
+// no flush reaches. The machine then loses its power, the disk keeping every sector of each file from
+// any moment since its last flush (the note kept or lost, the table's header of either unit or of
+// none). After the restart both units are written again as before, the note notwithstanding: the
+// name and prices are there, the index finds the name, and Perl reads the same.
+TEST_F(PowerLossTest, UnitsNotedFinishedAreWrittenAgainAfterAPowerCutWhateverTheDiskKept) {
+    makeSuppliersAndNoCopies();
+    Pipe told;
+    pid_t child = spawn([&] {
+        told.closeRead();
+        if (!open("SUPPLIER") || !area().addIndex("BYNAME") || !area().addIndex("BYPLZ"))
+            return false;
+        keepCopiesAndDieAt(kNever);
+        WorkArea& a = area();
+        if (!a.goTo(10) || !a.lockRecord(10) || !a.fieldPut("LIEFNAME", std::string("TOLD")) ||
+            !a.fieldPut("PREIS", Value(Number{1111, 2})) || !a.commit())
+            return false;
+        a.unlockAll();
+        if (!a.goTo(12) || !a.lockRecord(12) || !a.fieldPut("PREIS", Value(Number{1212, 2})) || !a.commit())
+            return false;
+        a.unlockAll();
+        told.putLine("told");
+        ::raise(SIGKILL);
+        return false;
+    });
+    told.closeWrite();
+    ASSERT_EQ(told.getLine().value_or("gone"), "told");
+    ASSERT_TRUE(WIFSIGNALED(waitForChild(child)));
+    std::mt19937 random(20261219);
+    for (int cut = 0; cut < 24; ++cut) {
+        SCOPED_TRACE(cutName(cut));
+        keepSectorsOfCut(cut, random);
+        ASSERT_NO_FATAL_FAILURE(expectToldAtTen(1111));
+        ErrorLog log;
+        ASSERT_NO_FATAL_FAILURE(openWithIndexes(log));
+        ASSERT_TRUE(area().goTo(12));
+        EXPECT_EQ(area().fieldGet("PREIS").number(), 1212);
+        expectPerlReadsTheSame();
+        setErrorHandler({});
+        ASSERT_TRUE(close());
+        if (HasFailure())
+            return;
+    }
+}
+
 // A station B of another machine opens while a reader holds read locks over the whole span of the
 // session locks (it gets none); the reader lets go and station C opens (it gets one). B changes record
 // 10's name and price in one unit and is killed at its first write to an index: the table holds the
