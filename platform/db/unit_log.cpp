@@ -53,8 +53,10 @@ constexpr uint32_t kRecordHeaderSize = 40;
 // once every write of the unit but the table's header that ends it is done: "DONE", the unit's tag,
 // the salt, the checksum of the record's header (bytes 32-39: the note is of that record alone, not
 // of one a later unit of the same tag wrote in its place, nor of one taken out again) and a checksum
-// of those 24 bytes. The next unit's record goes over it; engines that know no such note read it as
-// the end of the records, as they read whatever follows the last one.
+// of those 24 bytes with the table file's device and inode: the note is of the file the unit wrote,
+// not of a copy of the table taken before the unit (a copy of the data folder), which lacks it. The
+// next unit's record goes over it; engines that know no such note read it as the end of the records,
+// as they read whatever follows the last one.
 constexpr char kFinishedMagic[4] = {'D', 'O', 'N', 'E'};
 constexpr uint32_t kFinishedSize = 32;
 constexpr uint64_t kRecordsAt = 512;
@@ -471,25 +473,28 @@ bool parseRecordHeader(const char* b, uint64_t salt, uint32_t tag, RecordHeader&
     return true;
 }
 
-// The note that the unit of the record at `at` (`length` bytes, its header's checksum recordSum) was
-// finished, for the log of salt.
-std::string finishedNote(uint64_t salt, uint32_t tag, uint64_t recordSum) {
-    std::string b(kFinishedSize, '\0');
-    std::memcpy(b.data(), kFinishedMagic, sizeof kFinishedMagic);
-    dbf::put32(b.data() + 4, tag);
-    put64(b.data() + 8, salt);
-    put64(b.data() + 16, recordSum);
-    put64(b.data() + 24, checksum(b.data(), 24));
-    return b;
+// The note that the unit `tag` of the log of salt (its record's header's checksum recordSum) was
+// finished in the table file `table` (device, inode).
+std::string finishedNote(uint64_t salt, uint32_t tag, uint64_t recordSum, std::pair<uint64_t, uint64_t> table) {
+    char b[kFinishedSize + 16];
+    std::memcpy(b, kFinishedMagic, sizeof kFinishedMagic);
+    dbf::put32(b + 4, tag);
+    put64(b + 8, salt);
+    put64(b + 16, recordSum);
+    put64(b + 24, table.first);
+    put64(b + 32, table.second);
+    put64(b + 24, checksum(b, 40));
+    return std::string(b, kFinishedSize);
 }
 
-// Whether the note that its station finished it follows the record of unit `tag` at `at`, of
-// `length` bytes, in the log of salt.
-bool noteOfFinishedFollows(const DbFile& log, uint64_t salt, uint64_t at, uint64_t length, uint32_t tag) {
+// Whether the note that its station finished it in the table file `table` follows the record of unit
+// `tag` at `at`, of `length` bytes, in the log of salt.
+bool noteOfFinishedFollows(const DbFile& log, uint64_t salt, uint64_t at, uint64_t length, uint32_t tag,
+                           std::pair<uint64_t, uint64_t> table) {
     char head[kRecordHeaderSize];
     std::string note(kFinishedSize, '\0');
     return log.readAt(at, head) == kRecordHeaderSize && log.readAt(at + length, note) == kFinishedSize &&
-           note == finishedNote(salt, tag, get64(head + 32));
+           note == finishedNote(salt, tag, get64(head + 32), table);
 }
 
 // The header of the record at `at` when it belongs to the log of this salt and to unit `tag`.
@@ -1291,7 +1296,7 @@ void UnitLog::noteFinished() {
     // It serves only while this machine's kernel holds the unit's writes: after a crash of the
     // machine its units are written again whatever it says, so it asks for no flush of its own.
     if (session_ != 0) {
-        file_.writeAtLeavingFlush(end_, finishedNote(header_.salt, tag_, recordSum_));
+        file_.writeAtLeavingFlush(end_, finishedNote(header_.salt, tag_, recordSum_, table_->identity()));
         return;
     }
     // A checkpoint since the unit's record (none comes between them) would have voided the place.
@@ -2305,7 +2310,8 @@ bool UnitLog::recover(DbFile& tableFile, const TableUnits& table, bool lockIndex
         bool unfinished =
             (table.incomplete && !table.writingAgain && tag == table.tag) ||
             (loggedLast && rule.stationMayHaveEnded(r.writer, tag,
-                                                    noteOfFinishedFollows(log, h.salt, at, r.length, tag)));
+                                                    noteOfFinishedFollows(log, h.salt, at, r.length, tag,
+                                                                          tableFile.identity())));
         again.push_back(rule.writesAgain(r.writer, unfinished));
         leftUnfinished.push_back(unfinished);
         named.push_back(rule.writesAgain(r.writer, false));

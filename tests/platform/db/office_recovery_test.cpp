@@ -1347,12 +1347,16 @@ TEST_F(OfficeRecoveryTest, ALogOfThePreviousFormatIsCompletedAndTheNextUnitStart
         expectName(1, "KEPT");
         ASSERT_TRUE(commitName(2, "NEXT"));
         EXPECT_EQ(readFile(log).substr(0, 8), "VOROLOG5");
-        // The machine crashes again: the new log completes the new unit.
+        // The machine crashes again: the new log completes the new unit. A machine loses what its
+        // kernel held only with a restart: the unit is written in the run before it (within one run
+        // the files put back are another program's copy, under which a finished unit stays).
         flushedTable_ = readFile(path("SUPPLIER.dbf"));
         flushedIndex_ = readFile(index_);
+        runOn(thisMachineBeforeARestart());
         ASSERT_TRUE(commitName(3, "THIRD"));
         std::string kept = readFile(log);
         closeAll();
+        runOn(thisMachineNow());
         loseUnflushedWrites();
         writeFile(log, kept);
         ASSERT_TRUE(openIndexed());
