@@ -372,6 +372,7 @@ StateSlot* StateFile::findOrClaim(const std::string& name) {
         s.lastWrittenRef().store(0);
         s.writingRef().store(0);
         s.leaseLookRef().store(0);
+        s.sessionStartRef().store(0);
         s.flagsRef().store(kNamed);
         return &s;
     }

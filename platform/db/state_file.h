@@ -70,7 +70,10 @@ struct StateSlot {
     char name[state::kNameSize];
     uint64_t inode;
     int64_t lastWritten;   // the latest change time the stations' writes left (their maximum)
-    int64_t sessionStart;  // the table's: its change time when the session began
+    // The table's: its change time when the session began. An index's: the table's change time its
+    // comparison began at where it found the index fitting, and the kernel gives a change after a
+    // look a time of its own (multigrain times); 0: none.
+    int64_t sessionStart;
     uint32_t flags;
     uint32_t writing;  // stations between a write and the look at its change time
     // The change time a station's lease break looked at as it gave the lease up, from just before the
@@ -84,6 +87,7 @@ struct StateSlot {
     std::atomic_ref<int64_t> lastWrittenRef() { return std::atomic_ref<int64_t>(lastWritten); }
     std::atomic_ref<uint64_t> inodeRef() { return std::atomic_ref<uint64_t>(inode); }
     std::atomic_ref<int64_t> leaseLookRef() { return std::atomic_ref<int64_t>(leaseLook); }
+    std::atomic_ref<int64_t> sessionStartRef() { return std::atomic_ref<int64_t>(sessionStart); }
 };
 static_assert(sizeof(StateSlot) == state::kSlotSize);
 

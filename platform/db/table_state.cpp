@@ -356,7 +356,7 @@ bool TableState::ours() {
     return !file_.lost() && now == session_ && now > kPreparing;
 }
 
-bool TableState::tableAsLeft() {
+bool TableState::tableAsLeft(int64_t* changeTime) {
     // This station's own writes first, also those the lease kept unlooked-at.
     if (tableWatch_)
         tableWatch_->settle(LeasedWrites::LookAt);
@@ -367,6 +367,8 @@ bool TableState::tableAsLeft() {
         markEveryIndexToCompare();
         return false;
     }
+    if (changeTime)
+        *changeTime = now.changeTime;
     if (now.changeTime == slot.lastWrittenRef().load() ||
         (tableWatch_ && now.changeTime == tableWatch_->lastSeen_) ||
         publishedAfterLeaseEnd(slot, now.changeTime))
@@ -374,7 +376,7 @@ bool TableState::tableAsLeft() {
     // A change no station's write explains is another program's; one while a station is between a
     // write and its look may be that station's, and has only this station compare.
     if (!writerBetween(slot, now.changeTime))
-        markEveryIndexToCompare();
+        markEveryIndexToCompare(now.changeTime);
     return false;
 }
 
@@ -407,10 +409,17 @@ bool TableState::knownToFit(const DbFile& index, std::optional<FileFacts>& table
             usedWhilePending_.push_back(name);
         return known;
     }
-    if (!file_.isOpen() || !ours() || !tableAsLeft())
+    if (!file_.isOpen() || !ours())
         return false;
+    int64_t tableChange = 0;
+    const bool asLeft = tableAsLeft(&tableChange);
     StateSlot* slot = file_.find(nameOf(index.path()));
     if (!slot || (slot->flagsRef().load() & kFits) == 0)
+        return false;
+    // A table written since the stations' last write (by another program, or by a station still
+    // between its write and its look): the index fits it only where its comparison began at the
+    // change time the table has now, which no later write leaves it.
+    if (!asLeft && (tableChange == 0 || slot->sessionStartRef().load() != tableChange))
         return false;
     if (now.inode != slot->inodeRef().load() || now.changeTime != slot->lastWrittenRef().load())
         return false;
@@ -418,7 +427,7 @@ bool TableState::knownToFit(const DbFile& index, std::optional<FileFacts>& table
     return true;
 }
 
-void TableState::fits(const DbFile& index, const FileFacts& facts) {
+void TableState::fits(const DbFile& index, const FileFacts& facts, const FileFacts& table) {
     if (!session() || !ours())
         return;
     StateSlot* slot = file_.findOrClaim(nameOf(index.path()));
@@ -430,6 +439,12 @@ void TableState::fits(const DbFile& index, const FileFacts& facts) {
     } else {
         atLeast(*slot, facts.changeTime);
     }
+    // The table's change time the comparison began at, which vouches for the table as the comparison
+    // read it only where any change after that look gets a time of its own; set before the index
+    // counts as fitting, so that whoever sees it fitting sees the time it fits at.
+    const bool vouches = granule_.count() == 0 && table.inode != 0 && table.changeTime != 0 &&
+                         table.inode == file_.slot(0).inodeRef().load();
+    slot->sessionStartRef().store(vouches ? table.changeTime : 0);
     slot->flagsRef().fetch_and(~kForeign);
     slot->flagsRef().fetch_or(kFits | kUsed);
 }
@@ -460,12 +475,18 @@ bool TableState::writerBetween(StateSlot& slot, int64_t changeTime) {
     return slot.lastWrittenRef().load() == changeTime;
 }
 
-void TableState::markEveryIndexToCompare() {
+void TableState::markEveryIndexToCompare(int64_t tableChange) {
     if (!session() || !ours())
         return;
     file_.slot(0).flagsRef().fetch_or(kForeign);
-    for (int i = 1; i < kSlotCount; ++i)
-        file_.slot(i).flagsRef().fetch_and(~kFits);
+    for (int i = 1; i < kSlotCount; ++i) {
+        StateSlot& s = file_.slot(i);
+        // Compared with the table as that write left it (its comparison began at the change time
+        // found): it fits it.
+        if (tableChange != 0 && s.sessionStartRef().load() == tableChange)
+            continue;
+        s.flagsRef().fetch_and(~kFits);
+    }
 }
 
 bool TableState::writtenByOthers() {

@@ -86,11 +86,15 @@ public:
     // of an addition, kept by the caller for the others (a station's write meanwhile begins the
     // session, which asks them again).
     bool knownToFit(const DbFile& index, std::optional<FileFacts>& tableNow);
-    // The index was compared with the table and fits (facts: as the comparison began).
-    void fits(const DbFile& index, const FileFacts& facts);
+    // The index was compared with the table and fits (facts: as the comparison began; table: the
+    // table's as it began, where the comparison read it from then on, else none). Where the table
+    // keeps the change time it had then, the index fits it also after another program's write the
+    // stations' writes do not explain: compared once, not at every add until a station writes.
+    void fits(const DbFile& index, const FileFacts& facts, const FileFacts& table = {});
     // Another program wrote the table or one of its indexes while stations work: every index is to be
-    // compared, and the last close records nothing of the table.
-    void markEveryIndexToCompare();
+    // compared, and the last close records nothing of the table. tableChange: where that write is
+    // the table's, found by its change time now, which spares the indexes compared since it.
+    void markEveryIndexToCompare(int64_t tableChange = 0);
     // Whether the table is no longer as the stations' own writes left it (one call), or another
     // program's write was found in the session (a station's write after it leaves the table as the
     // stations left it, not its indexes): its indexes may lack what that program wrote; every index is
@@ -138,8 +142,9 @@ private:
     StateWatch* watchAs(DbFile& file, std::string name, SoleOpenerLease* lease);
     void settle(LeasedWrites leased);
     // Whether the table is as the stations' own last write left it; where another program's write
-    // shows, every index is to be compared (markEveryIndexToCompare).
-    bool tableAsLeft();
+    // shows, every index is to be compared (markEveryIndexToCompare). changeTime: the table's change
+    // time as found, where the file is still the session's; else 0.
+    bool tableAsLeft(int64_t* changeTime = nullptr);
     // Whether the live part is still that of the session this station takes part in. Another
     // program's bytes put there while stations work (a record of an earlier close copied back,
     // another table's, junk) or the file cut short under the mapping are no session's: what they say

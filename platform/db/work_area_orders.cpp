@@ -173,6 +173,8 @@ struct OpenedOrder {
     bool compared = false;
     bool walked = false;
     FileFacts factsCompared;
+    // The table's facts as the comparison began, where it read the table from then on (TableState::fits).
+    FileFacts tableCompared;
     std::string tableFault;
     std::exception_ptr error;
 };
@@ -232,6 +234,7 @@ std::vector<OpenedOrder> openOrders(const std::vector<std::string>& names, DbfTa
         // walked: that refusal tells.
         o.compared = !table.readOnly() && !table.state().knownToFit(o.order->index().file(), tableNow);
         if (o.compared && o.order->index().tableStateFault(before, before).empty()) {
+            o.tableCompared = factsOf(table.file().fd());
             o.factsCompared = comparedFacts(o.order->index().file());
             hookRecordKeys(*o.order, table);
             DbfTable::HeadState head = table.headState();
@@ -360,6 +363,7 @@ bool WorkArea::addIndexes(const std::vector<std::string>& names) {
                             if (o.order->index().tableFault(table().refreshCount()).empty()) {
                                 o.order->index().catchUp(now);
                                 o.factsCompared = comparedFacts(o.order->index().file());
+                                o.tableCompared = {};
                                 o.walked = true;
                                 o.stateFault.clear();
                                 o.fault.clear();
@@ -370,6 +374,7 @@ bool WorkArea::addIndexes(const std::vector<std::string>& names) {
                     // unit was under way.
                     if (o.compared && o.stateFault.empty() && (!o.walked || !o.tableFault.empty())) {
                         if (!o.walked) {
+                            o.tableCompared = factsOf(table().file().fd());
                             o.factsCompared = comparedFacts(o.order->index().file());
                             hookRecordKeys(*o.order, table());
                             o.walked = true;
@@ -396,7 +401,7 @@ bool WorkArea::addIndexes(const std::vector<std::string>& names) {
                                ESTALE);
             // Compared and found fitting: known to fit from now on, for every station of the session.
             if (o.walked && o.tableFault.empty() && o.stateFault.empty() && o.fault.empty())
-                table().state().fits(o.order->index().file(), o.factsCompared);
+                table().state().fits(o.order->index().file(), o.factsCompared, o.tableCompared);
             adopt(std::move(o.order));
             added = true;
             if (order_ == 0)
