@@ -1146,10 +1146,10 @@ void DbfTable::recoverLocked(bool pastLast) {
     readHead();
     // Records written over another program's values are told once this engine call ends. The note
     // of units written again keeps their count for the next station only until it is told, having no
-    // room for who told it: so a station that may write and has its session lock empties the log
-    // right after, and the header that empties it keeps the count with that lock until the notice
-    // handler has heard it (the open's way). Killed between, the note's count is still there.
-    const bool emptiesNext = !readOnly() && log_.session() != 0;
+    // room for who told it: so a station that may write empties the log right after, and the header
+    // that empties it keeps the count with its session lock (without one: its process) until the
+    // notice handler has heard it (the open's way). Killed between, the note's count is still there.
+    const bool emptiesNext = !readOnly() && log_.tellerNameable();
     uint32_t told = 0;
     UnitLog::recover(file_, units(), !exclusive_, log_.known(), log_.session(), emptiesNext, &told);
     fileSize_ = file_.size();

@@ -24,6 +24,24 @@ uint32_t runTag();
 // This machine.
 uint64_t thisMachine();
 
+// A process of this machine, as a note in a file can name it where no lock of its own tells whether it
+// lives (a station without a session lock, one that let go of the table): its id, where it runs (a
+// hash of the machine, its run and the process's pid namespace, 0 where the run cannot be read) and
+// when it started (a hash of the kernel's start time, which a later process given the same id does
+// not share).
+struct ProcessName {
+    uint32_t pid = 0;
+    uint32_t place = 0;
+    uint32_t start = 0;
+    bool operator==(const ProcessName&) const = default;
+};
+// This process (place 0 where it cannot be named so).
+ProcessName thisProcess();
+// Whether the process named lives, as this machine's kernel knows it: Unknown where it runs elsewhere
+// (another machine, another run of this one, another pid namespace) or its start cannot be read.
+enum class ProcessLife { Alive, Ended, Unknown };
+ProcessLife lifeOf(const ProcessName& process);
+
 // For tests that play another machine or a restart: gives this process another run (or, with
 // kUnreadableRun, none that can be read), "" the kernel's again; answers the identity it replaces.
 std::string setMachineRun(std::string identity);

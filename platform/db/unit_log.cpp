@@ -85,11 +85,21 @@ constexpr uint32_t kAgainUnitsAt = 52;
 // The note of records to be told, in the same bytes of a header that empties the log (never beside
 // kWritingAgain): kToBeTold, records written over were counted and told by a station whose notice
 // handler has not heard them yet: how many (4, at kAgainCountAt), and that station's session lock
-// (8). It takes the note out once its handler has heard them; a station that finds the note while
-// that lock is free (its teller was killed first) tells them itself and takes the note over. The
+// (8), or its process (kProcessTeller). It takes the note out once its handler has heard them; a
+// station that finds the note while that lock is free, or that process gone (its teller was killed
+// first), tells them itself and takes the note over. The
 // engines before read past it as they read past zeros.
 constexpr uint32_t kToBeTold = 16;
 constexpr uint32_t kTellerAt = 40;
+// A teller without a session lock (a reader's read locks over the whole span kept it from one) is
+// named by its process in place of the lock, outside the locks' range (an engine that knows no such
+// teller tells the note, as it does a dead station's), with its place and start in the 8 bytes after:
+// this machine's kernel tells whether that process still lives, which no lock of its own could.
+constexpr uint64_t kProcessTeller = uint64_t(0x40000000) << 32;
+constexpr uint32_t kTellerWhereAt = 48;
+bool processTeller(uint64_t teller) {
+    return teller >> 32 == kProcessTeller >> 32;
+}
 // A kept log up to this size has its records zeroed in the closing header's write; a larger one is
 // cut back to its header.
 constexpr uint64_t kZeroedAtClose = 64 * 1024;
@@ -209,7 +219,7 @@ struct LogHeader {
     bool sessions = false;  // every station that wrote a unit into it registered first
     bool closed = false;    // the last close kept it: no unit since (kClosed)
     std::optional<WritingAgain> writingAgain = std::nullopt;  // of this format only
-    std::optional<std::pair<uint32_t, uint64_t>> toBeTold = std::nullopt;  // records, teller (kToBeTold)
+    std::optional<ToldNote> toBeTold = std::nullopt;  // records, teller (kToBeTold)
 };
 
 // A header of this format or the two before, or (when older is given) of the one before them, whose
@@ -238,7 +248,7 @@ bool readLogHeader(const DbFile& file, LogHeader& h, bool older = false) {
                                       (dbf::get32(b + kFlagsAt) & kWrittenAgain) != 0};
     h.toBeTold.reset();
     if (h.current && (dbf::get32(b + kFlagsAt) & (kWritingAgain | kToBeTold)) == kToBeTold)
-        h.toBeTold = std::pair(dbf::get32(b + kAgainCountAt), get64(b + kTellerAt));
+        h.toBeTold = ToldNote{dbf::get32(b + kAgainCountAt), get64(b + kTellerAt), get64(b + kTellerWhereAt)};
     return true;
 }
 
@@ -276,15 +286,16 @@ void writeWritingAgain(DbFile& log, const WritingAgain& note) {
 
 // Puts the note of records to be told (none: takes it out) into the header of the log open for
 // writing on log, as writeWritingAgain does.
-void writeToBeTold(DbFile& log, const std::optional<std::pair<uint32_t, uint64_t>>& note) {
+void writeToBeTold(DbFile& log, const std::optional<ToldNote>& note) {
     char b[kHeaderSize] = {};
     log.readAt(0, b);
     uint32_t flags = dbf::get32(b + kFlagsAt) & ~(kWritingAgain | kWrittenAgain | kToBeTold);
     dbf::put32(b + kFlagsAt, flags | (note ? kToBeTold : 0));
     std::memset(b + kAgainCountAt, 0, kHeaderSize - 8 - kAgainCountAt);
     if (note) {
-        dbf::put32(b + kAgainCountAt, note->first);
-        put64(b + kTellerAt, note->second);
+        dbf::put32(b + kAgainCountAt, note->records);
+        put64(b + kTellerAt, note->teller);
+        put64(b + kTellerWhereAt, note->where);
     }
     put64(b + 56, checksum(b, 56));
     log.writeAt(0, {b, sizeof b});
@@ -317,8 +328,9 @@ std::string encodeLogHeader(const LogHeader& h) {
     put64(b.data() + 24, h.run);
     dbf::put32(b.data() + kFlagsAt, kKeepsSessions | (h.closed ? kClosed : 0) | (h.toBeTold ? kToBeTold : 0));
     if (h.toBeTold) {
-        dbf::put32(b.data() + kAgainCountAt, h.toBeTold->first);
-        put64(b.data() + kTellerAt, h.toBeTold->second);
+        dbf::put32(b.data() + kAgainCountAt, h.toBeTold->records);
+        put64(b.data() + kTellerAt, h.toBeTold->teller);
+        put64(b.data() + kTellerWhereAt, h.toBeTold->where);
     }
     put64(b.data() + 56, checksum(b.data(), 56));
     return b;
@@ -1305,42 +1317,67 @@ void UnitLog::noteFinished() {
     file_.writeAt(kSessionsAt + *notePlace_ * kSessionSize, sessionEntry(header_.salt, kFinishedNote | tag_));
 }
 
-std::optional<std::pair<uint32_t, uint64_t>> UnitLog::judgeNote(const Header& h) {
+ToldNote UnitLog::tellerHere() const {
+    if (session_ != 0)
+        return {0, session_, 0};
+    const ProcessName me = thisProcess();
+    if (me.place == 0)
+        return {};
+    return {0, kProcessTeller | me.pid, uint64_t(me.place) << 32 | me.start};
+}
+
+bool UnitLog::namesThisStation(const ToldNote& note) const {
+    const ToldNote here = tellerHere();
+    return here.teller != 0 && note.teller == here.teller && note.where == here.where;
+}
+
+UnitLog::Note UnitLog::judgeNote(const Header& h) {
     if (!h.toBeTold)
         return std::nullopt;
-    const auto [records, teller] = *h.toBeTold;
-    // Told by the session lock alone: another station's checkpoint carries the note into a header of
+    const ToldNote& note = *h.toBeTold;
+    // Told by its teller alone: another station's checkpoint carries the note into a header of
     // another salt while this one's box is up.
-    if (session_ != 0 && teller == session_ && noteSalt_ != 0)
+    if (noteSalt_ != 0 && namesThisStation(note))
         return noteHeard_ ? std::nullopt : h.toBeTold;
     // A lock of this station's own description is no other's: one that names it and is not this
     // station's note is a dead station's whose lock this one took since.
+    const uint64_t teller = note.teller;
     if (teller >= dbf::kSessionLocks && teller - dbf::kSessionLocks < dbf::kSessionLockSpan &&
         table_->heldByOthers(teller, 1, /*exclusive=*/true))
         return h.toBeTold;
-    tellWrittenOver(tablePath_, std::filesystem::path(path_).filename().string(), records);
-    toTell_ += records;
+    // A process of another machine, run or pid namespace cannot be judged: its note stays (lost
+    // only where that process is killed before its handler heard the records, as nothing else could
+    // tell it from one whose box is still up).
+    if (processTeller(teller) &&
+        lifeOf({uint32_t(teller), uint32_t(note.where >> 32), uint32_t(note.where)}) != ProcessLife::Ended)
+        return h.toBeTold;
+    tellWrittenOver(tablePath_, std::filesystem::path(path_).filename().string(), note.records);
+    toTell_ += note.records;
     return std::nullopt;
 }
 
-std::optional<std::pair<uint32_t, uint64_t>> UnitLog::nextNote(
-    std::optional<std::pair<uint32_t, uint64_t>> kept, bool closing) {
+UnitLog::Note UnitLog::nextNote(Note kept, bool closing) {
     uint32_t records = std::exchange(toTell_, 0);
+    if (records == 0 && !kept)
+        return std::nullopt;
     // This station's own note not heard yet goes on with what it tells now.
-    if (kept && session_ != 0 && kept->second == session_) {
-        records += kept->first;
+    if (kept && (session_ != 0 || noteSalt_ != 0) && namesThisStation(*kept)) {
+        records += kept->records;
         kept.reset();
     }
-    // A station without a session lock cannot be judged alive: what it tells is lost where it is
-    // killed before its call ends, as a note naming no lock would be told by everybody. Nor the
-    // last close, whose notice is heard once its session lock is gone.
-    if (records > 0 && session_ != 0 && !closing)
-        return std::pair(records, session_);
+    // Not at the last close, whose notice is heard once its session lock is gone.
+    if (records > 0 && !closing) {
+        ToldNote mine = tellerHere();
+        if (mine.teller != 0) {
+            mine.records = records;
+            return mine;
+        }
+    }
     return kept;
 }
 
-void UnitLog::keepingNote(uint64_t salt, const std::optional<std::pair<uint32_t, uint64_t>>& note) {
-    if (!note || session_ == 0 || note->second != session_) {
+void UnitLog::keepingNote(uint64_t salt, const Note& note) {
+    if (!note || !namesThisStation(*note)) {
         noteSalt_ = 0;
         return;
     }
@@ -1360,7 +1397,7 @@ void UnitLog::settleNote(bool closing) {
     Header h;
     if (!writable_ || !readHeader(h) || !h.toBeTold)
         return;
-    std::optional<std::pair<uint32_t, uint64_t>> note = nextNote(judgeNote(h), closing);
+    Note note = nextNote(judgeNote(h), closing);
     if (note != h.toBeTold)
         writeToBeTold(file_, note);
     keepingNote(h.salt, note);
@@ -1371,7 +1408,7 @@ void UnitLog::noteHeard(bool headerLocked) {
     if (!headerLocked || noteSalt_ == 0 || !writable_ || !file_.isOpen())
         return;
     Header h;
-    if (readHeader(h) && h.toBeTold && h.toBeTold->second == session_)
+    if (readHeader(h) && h.toBeTold && namesThisStation(*h.toBeTold))
         writeToBeTold(file_, std::nullopt);
     noteSalt_ = 0;
 }

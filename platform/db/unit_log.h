@@ -92,6 +92,16 @@ using KnownFiles = std::vector<KnownFile>;
 // The checksum of the log's headers and records (for tools and tests that lay a log by hand).
 uint64_t logChecksum(std::string_view bytes);
 
+// The note of records to be told that a log's header keeps (docs/database-files.md, "Log"): how many,
+// and their teller, by its session lock, or (kProcessTeller beside its pid) by its process where no
+// lock of its own tells whether it lives; where, of such a teller: its place and start (ProcessName).
+struct ToldNote {
+    uint32_t records = 0;
+    uint64_t teller = 0;
+    uint64_t where = 0;
+    bool operator==(const ToldNote&) const = default;
+};
+
 class UnitLog {
 public:
     // The log of the table at tablePath lies beside it: the table's file name plus "-log".
@@ -129,9 +139,10 @@ public:
 
     // --- The note of records to be told (docs/database-files.md, "Log") ------------------------------
     // A checkpoint that empties the log after this station told records written over keeps their
-    // count in the new header with its session lock, until its notice handler has heard them: killed
-    // before, the next station that finds the note tells them. What the table's owner runs, once the
-    // handler heard them, to take the note out under the header lock (noteHeard).
+    // count in the new header with its session lock (without one: its process), until its notice
+    // handler has heard them: killed before, the next station that finds the note tells them. What the
+    // table's owner runs, once the handler heard them, to take the note out under the header lock
+    // (noteHeard).
     void whenHeard(std::function<void()> step) {
         whenHeard_ = std::make_shared<std::function<void()>>(std::move(step));
     }
@@ -142,6 +153,9 @@ public:
     // the log next; dropToTell: none (the log is not emptied after all).
     void toldNow(uint32_t records) { toTell_ += records; }
     void dropToTell() { toTell_ = 0; }
+    // Whether a note of records to be told can name this station: by its session lock, else by its
+    // process (not where the machine's run cannot be read).
+    bool tellerNameable() const { return tellerHere().teller != 0; }
     // Under the header lock, where recover told records with emptiedNext and the log was not emptied
     // after all: takes their count out of the log's note of units written again.
     void countTold();
@@ -334,9 +348,14 @@ private:
         bool named = true;      // its records name their writers
         bool sessions = false;  // every station that wrote a unit into it registered first
         bool closed = false;    // kept by the last close: no unit since
-        std::optional<std::pair<uint32_t, uint64_t>> toBeTold;  // records to be told, their teller
+        std::optional<ToldNote> toBeTold;  // records to be told, their teller
     };
-    using Note = std::optional<std::pair<uint32_t, uint64_t>>;
+    using Note = std::optional<ToldNote>;
+    // This station as a note of records to be told names it: its session lock, else its process
+    // (teller 0 where neither can be named).
+    ToldNote tellerHere() const;
+    // Whether note names this station (its session lock, or this process).
+    bool namesThisStation(const ToldNote& note) const;
     // Under the header lock, of the header h read: the note of records to be told it carries, where
     // it stays (another station's that is alive, or this one's not heard yet). A dead station's is
     // told now, and comes into toTell_.

@@ -4,6 +4,7 @@
 // left it, for another program's later edit of those values too.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 
 #include <cerrno>
@@ -159,6 +160,8 @@ protected:
         });
     }
     std::string price(uint32_t recno) { return recordBytes(table(), recno).substr(kPreisAt, 9); }
+    void killTheFirstOpenerAtEachStep(bool besideAReader);
+    void completeAUnitAndBeKilledAtEachStep(bool besideAReader);
 };
 
 // Whether the header of the table's log still keeps records to be told for a station whose handler
@@ -185,11 +188,17 @@ void expectToldOnce(int byC, int byD, bool keptAfterC, int records = 2) {
 // open returned, after its handler heard the records, in its close. Then station D opens. Whoever wrote over
 // the program's prices, between C and D the two records are told exactly once (by C where its handler heard
 // them, else by D, also where C had written both over already), but for the window expectToldOnce names.
-TEST_F(KilledAfterWritingOverTest, TheRecordsAKilledStationWroteOverAreToldOnce) {
+void KilledAfterWritingOverTest::killTheFirstOpenerAtEachStep(bool besideAReader) {
     for (int k = 0;; ++k) {
-        SCOPED_TRACE(killPoint(k));
+        SCOPED_TRACE(std::string(besideAReader ? "beside a reader of every session byte, " : "") +
+                     killPoint(k));
         ASSERT_NO_FATAL_FAILURE(makeTable());
         ASSERT_NO_FATAL_FAILURE(aSavesAndIsKilled());
+        std::optional<LockHolder> reader;
+        if (besideAReader) {
+            reader.emplace(table(), O_RDONLY, F_RDLCK, dbf::kSessionLocks, dbf::kSessionLockSpan);
+            ASSERT_TRUE(reader->held);
+        }
         changeFieldAsAnotherTool(table(), 3, kPreisAt, "   444.00");
         changeFieldAsAnotherTool(table(), 10, kPreisAt, "  2222.00");
         Pipe told, heard;
@@ -216,6 +225,16 @@ TEST_F(KilledAfterWritingOverTest, TheRecordsAKilledStationWroteOverAreToldOnce)
             return;
         }
     }
+}
+
+TEST_F(KilledAfterWritingOverTest, TheRecordsAKilledStationWroteOverAreToldOnce) {
+    killTheFirstOpenerAtEachStep(false);
+}
+
+// The same where, once A was killed, a user who may only read holds read locks over every session byte
+// while C and D work: neither gets a session lock, and nothing but C's process tells whether C lives.
+TEST_F(KilledAfterWritingOverTest, TheRecordsAKilledStationWithoutASessionLockWroteOverAreToldOnce) {
+    killTheFirstOpenerAtEachStep(true);
 }
 
 // The same where C writes A's units again in the checkpoint of its own save (a checkpoint at every
@@ -273,10 +292,24 @@ TEST_F(KilledAfterWritingOverTest, TheRecordsAKilledCheckpointWroteOverAreToldOn
 // Station C, open all along, saves a postcode: its unit first completes B's, over the program's name,
 // with no checkpoint due. Killed at its every operation until its save ends unharmed, C (where its
 // handler heard it) or the next station D tells that record, once, but for expectToldOnce's window.
+// So also where a user who may only read holds read locks over every session byte all along: no
+// station gets a session lock.
 TEST_F(KilledAfterWritingOverTest, TheRecordAUnitCompletedBeforeAnotherWroteOverIsToldOnce) {
+    for (bool besideAReader : {false, true}) {
+        SCOPED_TRACE(besideAReader ? "beside a reader of every session byte" : "with session locks");
+        ASSERT_NO_FATAL_FAILURE(completeAUnitAndBeKilledAtEachStep(besideAReader));
+    }
+}
+
+void KilledAfterWritingOverTest::completeAUnitAndBeKilledAtEachStep(bool besideAReader) {
     for (int k = 0;; ++k) {
         SCOPED_TRACE(killPoint(k));
         ASSERT_NO_FATAL_FAILURE(makeTable());
+        std::optional<LockHolder> reader;
+        if (besideAReader) {
+            reader.emplace(table(), O_RDONLY, F_RDLCK, dbf::kSessionLocks, dbf::kSessionLockSpan);
+            ASSERT_TRUE(reader->held);
+        }
         Pipe told, heard;
         WaitingStation c(index(), [&told, &heard, k] {
             told.closeRead();
@@ -439,12 +472,24 @@ TEST_F(KilledAfterWritingOverTest, TheRecordsTheLastCloseWroteOverAreToldOnce) {
 // every unit, which empties the log again. C then either closes the box and the table, or is killed
 // with the box up. Told once where C lives on: neither this station's checkpoints nor its close tell
 // them again; where C is killed, this station's close tells them once more (the one window where
-// they are told twice: C's handler heard them, and the note was not out yet).
+// they are told twice: C's handler heard them, and the note was not out yet). So also beside a user
+// who may only read and holds read locks over every session byte: neither station gets a session lock.
 TEST_F(KilledAfterWritingOverTest, RecordsAStationIsShowingAreLeftToIt) {
-    for (bool killedInTheBox : {false, true}) {
-        SCOPED_TRACE(killedInTheBox ? "C killed with its box up" : "C closes its box and the table");
+    struct Case {
+        bool besideAReader;
+        bool killedInTheBox;
+    };
+    for (const Case& c0 : {Case{false, false}, Case{false, true}, Case{true, false}, Case{true, true}}) {
+        const bool killedInTheBox = c0.killedInTheBox;
+        SCOPED_TRACE(std::string(c0.besideAReader ? "beside a reader of every session byte, " : "") +
+                     (killedInTheBox ? "C killed with its box up" : "C closes its box and the table"));
         ASSERT_NO_FATAL_FAILURE(makeTable());
         ASSERT_NO_FATAL_FAILURE(aSavesAndIsKilled());
+        std::optional<LockHolder> reader;
+        if (c0.besideAReader) {
+            reader.emplace(table(), O_RDONLY, F_RDLCK, dbf::kSessionLocks, dbf::kSessionLockSpan);
+            ASSERT_TRUE(reader->held);
+        }
         changeFieldAsAnotherTool(table(), 3, kPreisAt, "   444.00");
         changeFieldAsAnotherTool(table(), 10, kPreisAt, "  2222.00");
         Pipe heard, boxClosed;
