@@ -476,10 +476,19 @@ void DbfTable::closeLog(const std::vector<const DbFile*>& indexes) {
                 // is. The log stays for the next session, closed: made and removed again for each, its
                 // making cost a sync of the folder and its removal as much again.
                 if (!log_.laidByAnother(units())) {
-                    const bool keep = log_.mayBeKept();
+                    bool keep = log_.mayBeKept();
                     checkpointLog(true, keep);
+                    // Records this close told stay in the log until its handler heard them: removed,
+                    // a kill before would leave them untold. Kept where it may be (known only once
+                    // open), closed by a header of its own.
+                    if (!keep && log_.noteUnheard() && log_.mayBeKept()) {
+                        keep = true;
+                        checkpointLog(true, keep);
+                    }
                     if (!keep)
                         log_.remove();
+                    else
+                        log_.lingerAfterClose(file_);
                 }
             }
             record();

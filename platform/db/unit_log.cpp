@@ -1317,8 +1317,8 @@ void UnitLog::noteFinished() {
     file_.writeAt(kSessionsAt + *notePlace_ * kSessionSize, sessionEntry(header_.salt, kFinishedNote | tag_));
 }
 
-ToldNote UnitLog::tellerHere() const {
-    if (session_ != 0)
+ToldNote UnitLog::tellerHere(bool byProcess) const {
+    if (session_ != 0 && !byProcess)
         return {0, session_, 0};
     const ProcessName me = thisProcess();
     if (me.place == 0)
@@ -1327,8 +1327,9 @@ ToldNote UnitLog::tellerHere() const {
 }
 
 bool UnitLog::namesThisStation(const ToldNote& note) const {
-    const ToldNote here = tellerHere();
-    return here.teller != 0 && note.teller == here.teller && note.where == here.where;
+    if (processTeller(note.teller))
+        return processNamed_ && note.teller == processNamed_->teller && note.where == processNamed_->where;
+    return session_ != 0 && note.teller == session_;
 }
 
 UnitLog::Note UnitLog::judgeNote(const Header& h) {
@@ -1361,15 +1362,17 @@ UnitLog::Note UnitLog::nextNote(Note kept, bool closing) {
     if (records == 0 && !kept)
         return std::nullopt;
     // This station's own note not heard yet goes on with what it tells now.
-    if (kept && (session_ != 0 || noteSalt_ != 0) && namesThisStation(*kept)) {
+    if (kept && namesThisStation(*kept)) {
         records += kept->records;
         kept.reset();
     }
-    // Not at the last close, whose notice is heard once its session lock is gone.
-    if (records > 0 && !closing) {
-        ToldNote mine = tellerHere();
+    // The last close's notice is heard once its session lock is gone: named by its process then.
+    if (records > 0) {
+        ToldNote mine = tellerHere(closing);
         if (mine.teller != 0) {
             mine.records = records;
+            if (processTeller(mine.teller))
+                processNamed_ = mine;
             return mine;
         }
     }
@@ -1411,6 +1414,88 @@ void UnitLog::noteHeard(bool headerLocked) {
     if (readHeader(h) && h.toBeTold && namesThisStation(*h.toBeTold))
         writeToBeTold(file_, std::nullopt);
     noteSalt_ = 0;
+}
+
+void UnitLog::lingerAfterClose(const DbFile& table) {
+    // The log this close kept: one it removed holds nothing, and none is made for it.
+    Header h;
+    if (noteSalt_ == 0 || noteHeard_ || !writable_ || !file_.isOpen() || file_.removed() ||
+        !readLogHeaderOf(file_, h) || !h.toBeTold || !namesThisStation(*h.toBeTold))
+        return;
+    // Told under this close's hold of the header lock beside its session lock, which it lets go next.
+    ToldNote note = *h.toBeTold;
+    if (!processTeller(note.teller)) {
+        ToldNote mine = tellerHere(/*byProcess=*/true);
+        if (mine.teller == 0)
+            return;
+        mine.records = note.records;
+        writeToBeTold(file_, mine);
+        processNamed_ = note = mine;
+    }
+    struct stat tableFile {};
+    int logFd = -1;
+    if (::fstat(table.fd(), &tableFile) != 0 || (logFd = ::fcntl(file_.fd(), F_DUPFD_CLOEXEC, 0)) < 0)
+        return;
+    // The description the table's close lets go of keeps the locks it holds until they are let go one
+    // by one (a presence, a record): a description of its own, of the same file, takes the header
+    // lock.
+    struct Lingering {
+        std::string tablePath;
+        dev_t device;
+        ino_t inode;
+        DbFile log;
+        ToldNote note;
+    };
+    auto lingering = std::make_shared<Lingering>(
+        Lingering{tablePath_, tableFile.st_dev, tableFile.st_ino, DbFile::adopt(logFd, path_, false), note});
+    // The table's own step goes with the table.
+    whenHeard_.reset();
+    noteSalt_ = 0;
+    db::afterNotices([lingering] {
+        try {
+            // Only the same files at their names hold this note: a table or log put in their place
+            // since holds none of it.
+            const int fd = ::open(lingering->tablePath.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+            if (fd < 0)
+                return;
+            DbFile at = DbFile::adopt(fd, lingering->tablePath, false);
+            struct stat now {}, log {}, logNow {};
+            if (::fstat(fd, &now) != 0 || !S_ISREG(now.st_mode) || now.st_dev != lingering->device ||
+                now.st_ino != lingering->inode || ::fstat(lingering->log.fd(), &log) != 0 ||
+                ::stat(lingering->log.path().c_str(), &logNow) != 0 || logNow.st_dev != log.st_dev ||
+                logNow.st_ino != log.st_ino)
+                return;
+            // As the close took it: held for reading alone by another (a reader may hold it so as long
+            // as it likes), for reading, which every write of the log's header waits for, with the
+            // replay byte that a last close's checkpoint under such a hold takes first (tried, never
+            // waited for).
+            bool replayLocked = false;
+            if (!at.tryLock(dbf::kHeaderLock, 1)) {
+                if (at.tryLock(dbf::kHeaderLock, 1, /*exclusive=*/false) &&
+                    !(replayLocked = at.tryLock(dbf::kReplayLock, 1)))
+                    at.unlock(dbf::kHeaderLock, 1);
+                if (!replayLocked)
+                    at.lock(dbf::kHeaderLock, 1);
+            }
+            auto release = [&] {
+                if (replayLocked)
+                    at.unlock(dbf::kReplayLock, 1);
+                at.unlock(dbf::kHeaderLock, 1);
+            };
+            try {
+                LogHeader header;
+                if (readLogHeader(lingering->log, header) && header.toBeTold == lingering->note)
+                    writeToBeTold(lingering->log, std::nullopt);
+            } catch (...) {
+                release();
+                throw;
+            }
+            release();
+        } catch (const Error&) {
+            // Not taken out (the header lock held past the wait, a failed write): the next station
+            // that finds it tells it again once this process has ended.
+        }
+    });
 }
 
 void UnitLog::countTold() {
@@ -2796,7 +2881,9 @@ UnitLog::AtName UnitLog::lookAt(const std::string& tablePath, const DbFile* tabl
     try {
         if (!openLogFile(path, OpenMode::ReadOnly, log))
             return AtName::Nothing;
-        return readLogHeader(log, h) && h.closed && (!table || hasTablesAccess(log.fd(), *table, tableAccess))
+        // One that keeps records a closer told is judged by the next opener, whose box they may be.
+        return readLogHeader(log, h) && h.closed && !h.toBeTold &&
+                       (!table || hasTablesAccess(log.fd(), *table, tableAccess))
                    ? AtName::Kept
                    : AtName::Left;
     } catch (const Error&) {

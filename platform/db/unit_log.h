@@ -156,6 +156,14 @@ public:
     // Whether a note of records to be told can name this station: by its session lock, else by its
     // process (not where the machine's run cannot be read).
     bool tellerNameable() const { return tellerHere().teller != 0; }
+    // Under the header lock, at the end of the last close, the table's description table about to
+    // go: where the kept log's header keeps records this station told and its handler has not heard
+    // yet, names this station's process there (its session lock goes next), and takes them out once
+    // the handler heard them, under the header lock taken through a description of its own of the
+    // same table.
+    void lingerAfterClose(const DbFile& table);
+    // Whether the log's header keeps records this station told that its handler has not heard yet.
+    bool noteUnheard() const { return noteSalt_ != 0 && !noteHeard_; }
     // Under the header lock, where recover told records with emptiedNext and the log was not emptied
     // after all: takes their count out of the log's note of units written again.
     void countTold();
@@ -309,9 +317,10 @@ public:
     // it is removed.
     bool mayBeKept();
     // What stands at the log's name of the table at tablePath (followed where it is a link):
-    // nothing, a log the last close kept with no unit written into it since (as no log at all for an
-    // open, its first unit writes into it; with table, one that still has the table's access), or
-    // anything else: a log a station may have left, or a file another laid there.
+    // nothing, a log the last close kept with no unit written into it since and no records to be told
+    // (as no log at all for an open, its first unit writes into it; with table, one that still has
+    // the table's access), or anything else: a log a station may have left, or a file another laid
+    // there.
     enum class AtName { Nothing, Kept, Left };
     // tableAccess: see tableAccessOf (file_access.h).
     static AtName lookAt(const std::string& tablePath, const DbFile* table = nullptr,
@@ -353,8 +362,8 @@ private:
     using Note = std::optional<ToldNote>;
     // This station as a note of records to be told names it: its session lock, else its process
     // (teller 0 where neither can be named).
-    ToldNote tellerHere() const;
-    // Whether note names this station (its session lock, or this process).
+    ToldNote tellerHere(bool byProcess = false) const;
+    // Whether note names this station: its session lock, or its process as this station named it.
     bool namesThisStation(const ToldNote& note) const;
     // Under the header lock, of the header h read: the note of records to be told it carries, where
     // it stays (another station's that is alive, or this one's not heard yet). A dead station's is
@@ -455,6 +464,8 @@ private:
     uint64_t noteSalt_ = 0;
     bool noteHeard_ = false;  // and its handler heard the records since
     std::shared_ptr<std::function<void()>> whenHeard_;
+    // This station's process, as its last note of records to be told named it (none: it named none).
+    std::optional<ToldNote> processNamed_;
     uint64_t registeredSalt_ = 0;  // the log whose registry names this station (0: none)
     // The place of its note of the units it finished in that registry (none: it found no place).
     std::optional<uint32_t> notePlace_;

@@ -424,12 +424,11 @@ TEST_F(KilledAfterWritingOverTest, AnotherProgramsWriteBeforeTheCheckpointAfterA
 }
 
 // A saves and is killed while C has the table open; another program then sets both prices, and C
-// closes last, writing A's units again over them. Killed at its every operation until its close
-// ends unharmed, C (where its handler heard them) or the next station D tells the two records. Not
-// killed as its handler is called, after the close let go of the table: nothing then tells whether
-// C lives, and the records are lost (docs/database-files.md, Recovery).
+// closes last, writing A's units again over them. Killed as its handler is called (after the close
+// let go of the table), then at its every operation until its close ends unharmed, C (where its
+// handler heard them) or the next station D tells the two records.
 TEST_F(KilledAfterWritingOverTest, TheRecordsTheLastCloseWroteOverAreToldOnce) {
-    for (int k = 1;; ++k) {
+    for (int k = 0;; ++k) {
         SCOPED_TRACE(killPoint(k));
         ASSERT_NO_FATAL_FAILURE(makeTable());
         Pipe told, heard;
@@ -527,6 +526,77 @@ TEST_F(KilledAfterWritingOverTest, RecordsAStationIsShowingAreLeftToIt) {
             boxClosed.put('c');
             status = waitForChild(c);
             ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "C failed";
+        }
+        ASSERT_TRUE(close());
+        ASSERT_TRUE(open("SUPPLIER") && area().addIndex(index()));
+        EXPECT_EQ(area().checkOrders(), "");
+        ASSERT_TRUE(close());
+        EXPECT_EQ(notices.recordsWrittenOver(), killedInTheBox ? 2u : 0u);
+        EXPECT_FALSE(keepsRecordsToBeTold(table())) << "the records to be told were left in the log";
+        EXPECT_EQ(price(3), "   333.00");
+        EXPECT_EQ(price(10), "  1111.00");
+        if (HasFailure())
+            return;
+    }
+}
+
+// Station C closes last, writing A's units again over another program's prices, and its notice handler
+// is still showing the records (a box up) after the close let go of the table, while this station opens
+// it and saves, a checkpoint at every unit. C then closes the box, or is killed with it up. Told once
+// where C lives on: this station tells nothing beside C's box, and C takes the note out once the box
+// is closed; killed with the box up, C's records are told by this station's close.
+TEST_F(KilledAfterWritingOverTest, RecordsTheLastCloseIsShowingAreLeftToIt) {
+    for (bool killedInTheBox : {false, true}) {
+        SCOPED_TRACE(killedInTheBox ? "C killed with its box up" : "C closes its box");
+        ASSERT_NO_FATAL_FAILURE(makeTable());
+        Pipe opened, let, heard, boxClosed;
+        pid_t c = spawn([&opened, &let, &heard, &boxClosed, this] {
+            opened.closeRead();
+            let.closeWrite();
+            heard.closeRead();
+            boxClosed.closeWrite();
+            setNoticeHandler([&heard, &boxClosed](const Error& e) {
+                if (e.genCode == gen::kForeignChangeReplaced) {
+                    heard.putLine(std::to_string(e.count));
+                    boxClosed.get();
+                }
+            });
+            if (!open("SUPPLIER") || !area().addIndex(index()))
+                return false;
+            opened.put('o');
+            return let.get() == 'l' && db::close();
+        });
+        opened.closeWrite();
+        let.closeRead();
+        heard.closeWrite();
+        boxClosed.closeRead();
+        ASSERT_EQ(opened.get(), 'o');
+        ASSERT_NO_FATAL_FAILURE(aSavesAndIsKilled());
+        changeFieldAsAnotherTool(table(), 3, kPreisAt, "   444.00");
+        changeFieldAsAnotherTool(table(), 10, kPreisAt, "  2222.00");
+        let.put('l');
+        ASSERT_EQ(heard.getLine(), std::optional<std::string>("2")) << "C's handler did not hear the records";
+        EXPECT_TRUE(keepsRecordsToBeTold(table())) << "C's close kept nothing for the next station";
+
+        NoticeLog notices;
+        ASSERT_TRUE(open("SUPPLIER") && area().addIndex(index()));
+        const uint64_t sizeBefore = setLogCheckpointSize(1);
+        WorkArea& w = area();
+        ASSERT_TRUE(w.goTo(8) && w.lockRecord(8) && w.fieldPut("PLZ", Value("88888")) && w.commit());
+        ASSERT_TRUE(w.goTo(9) && w.lockRecord(9) && w.fieldPut("PLZ", Value("99999")) && w.commit());
+        w.unlockAll();
+        setLogCheckpointSize(sizeBefore);
+        EXPECT_EQ(notices.recordsWrittenOver(), 0u) << "told beside C, whose box is up";
+        EXPECT_TRUE(keepsRecordsToBeTold(table())) << "the checkpoints dropped C's records";
+        if (killedInTheBox) {
+            ::kill(c, SIGKILL);
+            ASSERT_TRUE(killed(waitForChild(c)));
+        } else {
+            boxClosed.put('c');
+            int status = waitForChild(c);
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "C failed";
+            EXPECT_FALSE(keepsRecordsToBeTold(table()))
+                << "C left its records in the log once its box was closed";
         }
         ASSERT_TRUE(close());
         ASSERT_TRUE(open("SUPPLIER") && area().addIndex(index()));
