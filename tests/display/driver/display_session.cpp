@@ -499,6 +499,8 @@ void Program::type(const std::string& utf8) {
         {"&", "ampersand"},
         {"/", "slash"},
         {"@", "at"},
+        {"*", "asterisk"},
+        {"?", "question"},
     };
     std::vector<std::string> keys;
     for (std::size_t i = 0; i < utf8.size();) {
