@@ -185,6 +185,13 @@ void SUCHEN::handleKey(int nKey) {
     asOperation([this] { seek(); });
 }
 
+void SUCHEN::Keyboard(int nKey) {
+    if (nKey == host::key::kEnter)
+        if (auto entry = std::dynamic_pointer_cast<host::Window>(sle("sleSeek")); entry && entry->hasInputFocus())
+            return;
+    FormLayout<vkDialog>::Keyboard(nKey);
+}
+
 host::Value SUCHEN::chosenDefinition() {
     // The order the user chose in the box: its bound text changes only when the box writes it.
     host::Value shownCaption(combo("ComboBox")->entry()->text());

@@ -32,6 +32,10 @@ public:
     void create();
     // Every key the entry received, after the entry applied it.
     void handleKey(int nKey);
+    // Enter in the entry is the search's own key (handleKey): it never moves the focus on to the
+    // next field, as it does in the other forms, so that an empty key leaves the caret where the
+    // user types.
+    void Keyboard(int nKey) override;
     // One search with the definition of the order box and the entry's text.
     void seek();
     // Ends the dialog with true on the first marked row's record.
