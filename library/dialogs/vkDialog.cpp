@@ -274,14 +274,29 @@ bool vkDialog::fitInMainWindow() {
     // form. A child that lies in the room keeps its size and its place in the cascade.
     host::Value room = windowSize(hostParent(shared_from_this()));
     RoomRect r = rectOf(shared_from_this());
-    if (liesIn(r, room))
+    // One the program made smaller, still at that size, grows back toward its own size as far as
+    // the room allows: left small, it would keep its scroll bars in a room that holds it whole. A
+    // size the user gave it since is the user's.
+    bool growing = aOwnSize.isArray() && aSizeMade.isArray() && r.width == at(aSizeMade, 0) &&
+                   r.height == at(aSizeMade, 1);
+    if (!growing)
+        aOwnSize = aSizeMade = host::Value();
+    double width = growing ? at(aOwnSize, 0) : r.width, height = growing ? at(aOwnSize, 1) : r.height;
+    if (!growing && liesIn(r, room))
         return false;
-    double top = at(room, 1) - (r.y + r.height), width = r.width, height = r.height;
+    // Its top edge stays where it is while it grows down.
+    double top = at(room, 1) - (r.y + r.height);
     fitSide(r.x, width, at(room, 0));
     fitSide(top, height, at(room, 1));
     setWindowPos(shared_from_this(), host::Value::array({r.x, at(room, 1) - top - height}), false);
     if (width == r.width && height == r.height)
         return false;
+    if (!aOwnSize.isArray())
+        aOwnSize = host::Value::array({r.width, r.height});
+    if (width == at(aOwnSize, 0) && height == at(aOwnSize, 1))
+        aOwnSize = aSizeMade = host::Value();
+    else
+        aSizeMade = host::Value::array({width, height});
     setWindowSize(shared_from_this(), host::Value::array({width, height}));
     return true;
 }

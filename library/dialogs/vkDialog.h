@@ -274,6 +274,10 @@ protected:
     // normal size (nothing while it never showed at it).
     int nFrameSeen = 0;
     host::Value aRoomSeen, aRoomLeftNormal;
+    // The size a child window of the main window had before the program made it smaller to fit the
+    // room, and the size it made it (nothing while the window has its own size, or one the user
+    // gave it).
+    host::Value aOwnSize, aSizeMade;
     bool lFirstResize = false;
     host::ObjectRef oClientArea;
     std::weak_ptr<host::Object> oCenterParent;

@@ -32,16 +32,17 @@ protected:
 };
 
 struct Opened {
-    std::string place;  // the main window's place and size, "" for its own
-    std::string menu;   // the item of "~Datei"
-    std::string title;  // of the new record window
-    std::string first;  // the field that has the focus when it opens
+    std::string place;          // the main window's place and size, "" for its own
+    std::string menu;           // the item of "~Datei"
+    std::string title;          // of the new record window
+    std::string first;          // the field that has the focus when it opens
     int width = 0, height = 0;  // its size when it fits, 0 when it is made to fit
 };
 
 // Every record window at a screen of 800 x 600 (the main window 0.9 of it), the supplier's also in
 // a main window of the program's own size, where it fits and keeps its size.
-TEST_F(RecordWindowInASmallMainWindowTest, ARecordWindowOpensInsideTheMainWindowAtItsTopAndScrollsToItsButtons) {
+TEST_F(RecordWindowInASmallMainWindowTest,
+       ARecordWindowOpensInsideTheMainWindowAtItsTopAndScrollsToItsButtons) {
     const std::string small = "40 30 720 540";
     const std::vector<Opened> cases{
         {"", "l", "Lieferanten [neu]", "Liefname", 458, 421},
@@ -142,8 +143,7 @@ TEST_F(RecordWindowInASmallMainWindowTest, ASupplierIsSavedByItsButtonReachedByT
 // open, a name typed into it: the window stays inside the room, made lower with its scroll bars, the
 // field being edited still in sight, and the supplier is saved by "Sichern" reached by the bar. The
 // window kept its size and reached past the room's lower edge with no scroll bar: "Sichern" could
-// not be reached. Made larger again, the main window leaves the window as it is, and the window
-// dragged back to its size shows its whole form without scroll bars.
+// not be reached.
 TEST_F(RecordWindowInASmallMainWindowTest,
        ASupplierWindowStaysInsideAMainWindowMadeSmallerAndIsSavedByItsButton) {
     display_test::Program p({VOROVOZ_PROBED});
@@ -174,27 +174,70 @@ TEST_F(RecordWindowInASmallMainWindowTest,
     ASSERT_TRUE(p.click(edited + "/PBSave", 10, 10));
     ASSERT_EQ(waitActive(p, "Lieferanten")["active"], "Lieferanten");
     EXPECT_EQ(readTable("LIEF.DBF", "LIEFNAME"), "MEIER\n");
+    EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
+    EXPECT_EQ(endFromTheMenu(p), 0);
+}
 
-    auto size = [](const ScreenRect& r) { return std::to_string(r.width) + "x" + std::to_string(r.height); };
-    made = p.where("Lieferanten");
+std::string sizeOf(const ScreenRect& r) {
+    return std::to_string(r.width) + "x" + std::to_string(r.height);
+}
+
+// The supplier window the program made smaller in a main window made small grows back to its own
+// size, without scroll bars, when the main window is made larger again, and the supplier typed into
+// it is saved by "Sichern" in sight. It stayed small with its scroll bars in a room that held it
+// whole. A size the user dragged it to in the small room stays the user's.
+TEST_F(RecordWindowInASmallMainWindowTest, ASupplierWindowMadeSmallerGrowsBackWhenTheMainWindowIsMadeLarger) {
+    display_test::Program p({VOROVOZ_PROBED});
+    ASSERT_TRUE(p.ready());
+    p.ask("names");
+    fileMenu(p, "l");
+    const std::string window = "Lieferanten [neu]", edited = "Lieferanten [neu geändert]";
+    ASSERT_EQ(waitActive(p, window)["active"], window);
+    EXPECT_EQ(p.ask("idle"), "idle");
+    ASSERT_EQ(p.ask("scrollbars " + window), "0");
+    const ScreenRect opened = p.where(window);
+    ASSERT_EQ(p.ask("place 40 30 640 420"), "placed");
+    EXPECT_EQ(p.ask("idle"), "idle");
+    ASSERT_EQ(p.ask("scrollbars " + window), "2");
+    ASSERT_LT(p.where(window).height, opened.height);
+    p.ask("forms");
+    p.type("MEIER");
+    ASSERT_EQ(p.askUntil("text " + edited + "/Liefname", "MEIER"), "MEIER");
+
     ASSERT_EQ(p.ask("place 40 30 1000 800"), "placed");
     EXPECT_EQ(p.ask("idle"), "idle");
-    const ScreenRect fitted = made;
-    made = p.where("Lieferanten");
-    EXPECT_EQ(size(made), size(fitted));
-    // Dragged back to its size by its lower right corner, the window shows its form without bars.
+    p.ask("forms");
+    ScreenRect grown = p.where(edited), room = p.where("appframe");
+    EXPECT_EQ(sizeOf(grown), sizeOf(opened)) << "the window at " << text(grown);
+    EXPECT_TRUE(inside(grown, room)) << "the window at " << text(grown) << ", the room " << text(room);
+    EXPECT_EQ(p.ask("scrollbars " + edited), "0");
+    for (const char* control : {"Liefname", "PBSave", "PBCancel"})
+        EXPECT_TRUE(seen(p, edited, control)) << whereSeen(p, edited, control);
+    EXPECT_EQ(p.ask("text " + edited + "/Liefname"), "MEIER");
+    ASSERT_EQ(p.askUntil("enabled " + edited + "/PBSave", "1"), "1");
+    ASSERT_TRUE(p.click(edited + "/PBSave", 10, 10));
+    ASSERT_EQ(waitActive(p, "Lieferanten")["active"], "Lieferanten");
+    EXPECT_EQ(readTable("LIEF.DBF", "LIEFNAME"), "MEIER\n");
+
+    // Made smaller again, then dragged by its lower right corner to a size of the user's within the
+    // small room: the main window made larger leaves it at that size.
+    ASSERT_EQ(p.ask("place 40 30 640 420"), "placed");
+    EXPECT_EQ(p.ask("idle"), "idle");
+    ScreenRect made = p.where("Lieferanten");
+    ASSERT_LT(made.height, opened.height);
     ASSERT_TRUE(p.waitInput("Lieferanten"));
     p.moveTo(made.x + made.width - 2, made.y + made.height - 2);
     p.mouseDown();
-    p.moveTo(made.x + made.width - 2, made.y + opened.height - 2);
+    p.moveTo(made.x + made.width - 42, made.y + made.height - 32);
     p.mouseUp();
-    p.waitUntil([&](const display_test::State&) { return p.where("Lieferanten").height == opened.height; });
+    const std::string chosen = std::to_string(made.width - 40) + "x" + std::to_string(made.height - 30);
+    p.waitUntil([&](const display_test::State&) { return sizeOf(p.where("Lieferanten")) == chosen; });
     EXPECT_EQ(p.ask("idle"), "idle");
-    ASSERT_EQ(size(p.where("Lieferanten")), size(opened));
-    EXPECT_EQ(p.ask("scrollbars Lieferanten"), "0");
-    p.ask("forms");
-    for (const char* control : {"Liefname", "PBSave", "PBCancel"})
-        EXPECT_TRUE(seen(p, "Lieferanten", control)) << whereSeen(p, "Lieferanten", control);
+    ASSERT_EQ(sizeOf(p.where("Lieferanten")), chosen) << "the drag did not size the window";
+    ASSERT_EQ(p.ask("place 40 30 1000 800"), "placed");
+    EXPECT_EQ(p.ask("idle"), "idle");
+    EXPECT_EQ(sizeOf(p.where("Lieferanten")), chosen);
+    EXPECT_EQ(p.ask("scrollbars Lieferanten"), "2");
     EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
     EXPECT_EQ(endFromTheMenu(p), 0);
 }
