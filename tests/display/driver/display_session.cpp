@@ -71,7 +71,7 @@ struct XServer {
         if (pipe(fds) != 0)
             return;
         fcntl(fds[0], F_SETFD, FD_CLOEXEC);
-        std::string size = desk == Desk::twoMonitors ? "2560x1024x24" : "1280x1024x24";
+        std::string size = width() == 2560 ? "2560x1024x24" : "1280x1024x24";
         pid = spawnProgram({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", size, "-br",
                             "-nolisten", "tcp", "-noreset"},
                            environmentWithout({"DISPLAY="}));
@@ -105,7 +105,7 @@ struct XServer {
         const char* failed = !layout                           ? "no connection of its own"
                              : !layout->windowManagerAnswers() ? "openbox's loop never answered"
                                                                : nullptr;
-        if (!failed && desk == Desk::twoMonitors) {
+        if (!failed && (desk == Desk::twoMonitors || desk == Desk::panelOnOneMonitor)) {
             if (!layout->setMonitors({{0, 0, 1280, 1024}, {1280, 0, 1280, 1024}}))
                 failed = "the server refused the monitors";
             else if (!layBottomPanel())
@@ -122,10 +122,11 @@ struct XServer {
         if (!layout)
             return false;
         if (!panelLaid)
-            panelLaid = layout->addBottomPanel(0, width(), kPanelHeight);
+            panelLaid = kind == Desk::panelOnOneMonitor ? layout->addBottomPanel(1280, 1280, kPanelHeight)
+                                                        : layout->addBottomPanel(0, width(), kPanelHeight);
         return panelLaid;
     }
-    int width() const { return kind == Desk::twoMonitors ? 2560 : 1280; }
+    int width() const { return kind == Desk::twoMonitors || kind == Desk::panelOnOneMonitor ? 2560 : 1280; }
     // Starts openbox and waits (bounded) until it manages the screen: xdotool's question about
     // the desktops fails until a window manager answers for them.
     void startWindowManager(const std::vector<std::string>& env) {
@@ -164,6 +165,10 @@ XServer& server(Desk desk) {
         case Desk::twoMonitors: {
             static XServer twoMonitors(desk);
             return twoMonitors;
+        }
+        case Desk::panelOnOneMonitor: {
+            static XServer panelOnOne(desk);
+            return panelOnOne;
         }
         default: {
             static XServer bare(desk);
@@ -244,6 +249,11 @@ bool layBottomPanel(Desk desk) {
 ScreenRect shownWindow(Desk desk, const std::string& title) {
     XServer& x = server(desk);
     return x.layout ? x.layout->windowTitled(title) : ScreenRect{};
+}
+
+std::vector<std::string> shownStates(Desk desk, const std::string& title) {
+    XServer& x = server(desk);
+    return x.layout ? x.layout->windowStates(title) : std::vector<std::string>{};
 }
 
 Program::Program(std::vector<std::string> argv, std::vector<std::string> extraEnvironment, Desk desk)

@@ -36,8 +36,9 @@ int waitProgram(pid_t pid);
 // frames the top-level windows and decides which one is active. With the window manager besides:
 // `panel`, where a panel comes on request (layBottomPanel), and `twoMonitors`, a screen of
 // 2560 x 1024 shown on two monitors of 1280 x 1024 side by side, the left one primary, with a panel
-// along the bottom of both from the start.
-enum class Desk { bare, windowManager, panel, twoMonitors };
+// along the bottom of both from the start; `panelOnOneMonitor`, the same two monitors with a panel
+// along the bottom of the right one only.
+enum class Desk { bare, windowManager, panel, twoMonitors, panelOnOneMonitor };
 // A panel's height: a task bar that reserves its strip of the screen (a strut).
 constexpr int kPanelHeight = 60;
 
@@ -175,6 +176,9 @@ private:
 // Where the X server itself shows the window of that title on the desk's screen (root
 // coordinates, y down; a window manager's frame left out); invalid while it shows none.
 ScreenRect shownWindow(Desk desk, const std::string& title);
+// The states the window manager gives the viewable window of that title (_NET_WM_STATE, the names
+// of its atoms, such as "_NET_WM_STATE_MAXIMIZED_VERT"); empty when it gives none or there is none.
+std::vector<std::string> shownStates(Desk desk, const std::string& title);
 
 // Runs this test program again on the display, running only the test `filter`, with `extra`
 // ("NAME=value") added to its environment.

@@ -184,7 +184,7 @@ bool titled(ScreenLayout::Connection& c, xcb_window_t w, xcb_atom_t name, xcb_at
 
 }  // namespace
 
-ScreenRect ScreenLayout::windowTitled(const std::string& title) {
+xcb_window_t ScreenLayout::viewableTitled(const std::string& title) {
     xcb_connection_t* conn = c_->x;
     xcb_atom_t name = c_->atom("_NET_WM_NAME"), utf8 = c_->atom("UTF8_STRING");
     // The windows of the programs, and those inside a window manager's frames.
@@ -205,15 +205,43 @@ ScreenRect ScreenLayout::windowTitled(const std::string& title) {
         xcb_window_t w = look[i];
         Freed<xcb_get_window_attributes_reply_t> a(
             xcb_get_window_attributes_reply(conn, xcb_get_window_attributes(conn, w), nullptr));
-        if (!a || a->map_state != XCB_MAP_STATE_VIEWABLE || !titled(*c_, w, name, utf8, title))
-            continue;
-        Freed<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(conn, xcb_get_geometry(conn, w), nullptr));
-        Freed<xcb_translate_coordinates_reply_t> t(xcb_translate_coordinates_reply(
-            conn, xcb_translate_coordinates(conn, w, c_->screen->root, 0, 0), nullptr));
-        if (g && t)
-            return {t->dst_x, t->dst_y, g->width, g->height};
+        if (a && a->map_state == XCB_MAP_STATE_VIEWABLE && titled(*c_, w, name, utf8, title))
+            return w;
     }
+    return XCB_WINDOW_NONE;
+}
+
+ScreenRect ScreenLayout::windowTitled(const std::string& title) {
+    xcb_connection_t* conn = c_->x;
+    xcb_window_t w = viewableTitled(title);
+    if (w == XCB_WINDOW_NONE)
+        return {};
+    Freed<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(conn, xcb_get_geometry(conn, w), nullptr));
+    Freed<xcb_translate_coordinates_reply_t> t(xcb_translate_coordinates_reply(
+        conn, xcb_translate_coordinates(conn, w, c_->screen->root, 0, 0), nullptr));
+    if (g && t)
+        return {t->dst_x, t->dst_y, g->width, g->height};
     return {};
+}
+
+std::vector<std::string> ScreenLayout::windowStates(const std::string& title) {
+    xcb_connection_t* conn = c_->x;
+    xcb_window_t w = viewableTitled(title);
+    if (w == XCB_WINDOW_NONE)
+        return {};
+    Freed<xcb_get_property_reply_t> r(xcb_get_property_reply(
+        conn, xcb_get_property(conn, 0, w, c_->atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 64), nullptr));
+    if (!r || r->format != 32)
+        return {};
+    auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(r.p));
+    std::vector<std::string> names;
+    for (int i = 0; i < xcb_get_property_value_length(r.p) / 4; ++i) {
+        Freed<xcb_get_atom_name_reply_t> n(
+            xcb_get_atom_name_reply(conn, xcb_get_atom_name(conn, atoms[i]), nullptr));
+        if (n)
+            names.emplace_back(xcb_get_atom_name_name(n.p), std::size_t(xcb_get_atom_name_name_length(n.p)));
+    }
+    return names;
 }
 
 bool ScreenLayout::setMonitors(const std::vector<ScreenRect>& monitors) {

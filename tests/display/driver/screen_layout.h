@@ -40,10 +40,14 @@ public:
     // Where the X server shows the viewable window of that title (_NET_WM_NAME, UTF-8), in root
     // coordinates, its window manager's frame left out; invalid when there is none.
     ScreenRect windowTitled(const std::string& title);
+    // The states the window manager gives that window (_NET_WM_STATE), by their atoms' names.
+    std::vector<std::string> windowStates(const std::string& title);
 
     struct Connection;
 
 private:
+    // The viewable window of that title (XCB_WINDOW_NONE when there is none), as an X window id.
+    unsigned viewableTitled(const std::string& title);
     explicit ScreenLayout(std::unique_ptr<Connection> c);
     std::unique_ptr<Connection> c_;
 };
