@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "platform/qt/application.h"
 #include "platform/qt/caret_timer.h"
 #include "platform/qt/event_loop.h"
+#include "platform/qt/monitor_free_parts.h"
 #include "platform/qt/qt_window.h"
 #include "platform/qt/raster_canvas.h"
 #include "platform/threads/host_lock.h"
@@ -59,13 +61,22 @@ ScreenRectF onDesktop(const QRect& r) {
 }
 
 // The window system's monitors as it tells them now: a monitor plugged in, or a panel that came or
-// went, counts from the next box on.
+// went, counts from the next box on. The free part of each is told from the panels' strips where
+// the window system lists them: its own, one work area for the whole screen, is wrong with two
+// monitors.
 std::vector<ScreenArea> monitors() {
     std::vector<ScreenArea> areas;
     QScreen* primary = QGuiApplication::primaryScreen();
+    std::vector<QScreen*> screens;
+    std::vector<QRect> whole;
     for (QScreen* screen : QGuiApplication::screens()) {
-        ScreenArea area{onDesktop(screen->geometry()), onDesktop(screen->availableGeometry())};
-        if (screen == primary)
+        screens.push_back(screen);
+        whole.push_back(screen->geometry());
+    }
+    std::optional<std::vector<QRect>> free = monitorFreeParts(whole);
+    for (std::size_t i = 0; i < screens.size(); ++i) {
+        ScreenArea area{onDesktop(whole[i]), onDesktop(free ? (*free)[i] : screens[i]->availableGeometry())};
+        if (screens[i] == primary)
             areas.insert(areas.begin(), area);
         else
             areas.push_back(area);

@@ -51,7 +51,8 @@ protected:
     }
 
     // The box in front, of that title, as the X server shows it: whole within `room`.
-    static void expectWithin(display_test::Program& p, Desk desk, const std::string& title, const ScreenRect& room) {
+    static void expectWithin(display_test::Program& p, Desk desk, const std::string& title,
+                             const ScreenRect& room) {
         ASSERT_EQ(waitModal(p, title)["modal"], title);
         ScreenRect box;
         p.askUntil("where " + title, [&](const std::string& answer) {
@@ -134,15 +135,14 @@ protected:
 // The bar comes while the program runs; the main window stands over it, its lower part past the
 // screen's edge.
 TEST_F(BoxesAtPanelsAndMonitorsTest, BoxesKeepClearOfATaskBar) {
-    boxesWithin(
-        Desk::panel, [] { ASSERT_TRUE(display_test::layBottomPanel(Desk::panel)); }, "60 -700 1100 800",
-        {0, 0, 1280, 1024 - display_test::kPanelHeight});
+    boxesWithin(Desk::panel, [] { ASSERT_TRUE(display_test::layBottomPanel(Desk::panel)); },
+                "60 -700 1100 800", {0, 0, 1280, 1024 - display_test::kPanelHeight});
 }
 
 // The main window on the right monitor, standing over the bar there.
 TEST_F(BoxesAtPanelsAndMonitorsTest, BoxesComeUpOnTheMonitorOfTheirWindowClearOfItsTaskBar) {
-    boxesWithin(
-        Desk::twoMonitors, [] {}, "1380 -700 1100 800", {1280, 0, 1280, 1024 - display_test::kPanelHeight});
+    boxesWithin(Desk::twoMonitors, [] {}, "1380 -700 1100 800",
+                {1280, 0, 1280, 1024 - display_test::kPanelHeight});
 }
 
 // "Applikation maximiert öffnen": the main window fills the free part of its monitor, and keeps
@@ -168,6 +168,63 @@ TEST_F(BoxesAtPanelsAndMonitorsTest, AMainWindowStartedMaximisedMakesRoomForATas
     EXPECT_LE(status.y + status.height, free) << describe(status);
     EXPECT_GE(main.width, 1280 - 20) << describe(main);
     EXPECT_EQ(endFromTheMenu(p), 0);
+}
+
+// Two monitors, a task bar along the foot of the right one only. The left monitor is free to its
+// foot: a box over a main window standing low there comes up down to the monitor's edge, below the
+// height of the bar on the other monitor, and the main window started maximised fills the whole
+// monitor. The one work area the window manager tells for both monitors cut the bar's strip off the
+// left one too: the box was pushed up off a strip no bar covers. On the right monitor the boxes keep
+// clear of its bar.
+TEST_F(BoxesAtPanelsAndMonitorsTest, ATaskBarOnOneMonitorTakesNoStripOffTheOther) {
+    const Desk desk = Desk::panelOnOneMonitor;
+    const int foot = 1024, barTop = 1024 - display_test::kPanelHeight;
+    {
+        SCOPED_TRACE("the main window low on the left monitor");
+        ASSERT_NO_FATAL_FAILURE(startAndEnd());
+        display_test::Program p({VOROVOZ_PROBED}, {}, desk);
+        ASSERT_TRUE(p.ready());
+        EXPECT_EQ(p.ask("idle"), "idle");
+        ASSERT_EQ(p.ask("place 60 -700 1100 800"), "placed");
+        p.ask("idle");
+        fileMenu(p, "e");
+        ASSERT_NO_FATAL_FAILURE(expectWithin(p, desk, "Beenden", {0, 0, 1280, foot}));
+        ScreenRect box = display_test::shownWindow(desk, "Beenden");
+        EXPECT_GT(box.y + box.height, barTop) << "pushed up off the free strip: " << describe(box);
+        p.key({"Escape"});
+        p.waitUntil([](const display_test::State& s) { return s["modal"].empty(); });
+        ASSERT_EQ(p.ask("place 40 100 1100 800"), "placed");
+        EXPECT_EQ(endFromTheMenu(p), 0);
+    }
+    {
+        SCOPED_TRACE("the main window started maximised on the left monitor");
+        std::ofstream(dir + "/VOROVOZ.INI", std::ios::binary)
+            << "[DATA]\r\nDBF=./data\r\n[OPTIONS]\r\nCLOSE=OFF\r\nMAXIMALSTART=ON\r\n";
+        display_test::Program p({VOROVOZ_PROBED}, {}, desk);
+        ASSERT_TRUE(p.ready());
+        p.ask("names");
+        // As the X server shows it: the whole left monitor below the window manager's title bar.
+        ScreenRect shown;
+        p.askUntil("idle", [&](const std::string&) {
+            shown = display_test::shownWindow(desk, "Quorvant V. 1.1");
+            return shown.y + shown.height == foot;
+        });
+        EXPECT_EQ(shown.x, 0) << describe(shown);
+        EXPECT_EQ(shown.width, 1280) << describe(shown);
+        EXPECT_EQ(shown.y + shown.height, foot) << describe(shown);
+        EXPECT_EQ(p.ask("framestate main"), "maximised");
+        ScreenRect status = p.where("statusbar");
+        EXPECT_GT(status.y + status.height, barTop) << describe(status);
+        EXPECT_LE(status.y + status.height, foot) << describe(status);
+        EXPECT_EQ(endFromTheMenu(p), 0);
+    }
+}
+
+// The same desk, the main window on the right monitor standing over its bar: the boxes come up in
+// the part of that monitor the bar leaves free.
+TEST_F(BoxesAtPanelsAndMonitorsTest, BoxesOnTheMonitorWithTheTaskBarKeepClearOfIt) {
+    boxesWithin(Desk::panelOnOneMonitor, [] {}, "1380 -700 1100 800",
+                {1280, 0, 1280, 1024 - display_test::kPanelHeight});
 }
 
 }  // namespace
