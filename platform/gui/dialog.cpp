@@ -186,6 +186,17 @@ bool Dialog::setFrameState(int state) {
     return true;
 }
 
+void Dialog::takeFrameState(int state) {
+    if (status() != 1 || state == frameState_ || (state != kFrameMaximized && state != kFrameNormal))
+        return;
+    if (frameState_ == kFrameNormal) {
+        normalPos_ = currentPos();
+        normalSize_ = currentSize();
+    }
+    frameState_ = state;
+    invalidateRect();
+}
+
 void Dialog::fillWorkArea() {
     // The free part of the monitor it stands on, as the window system tells it now: the desktop's
     // size is the first monitor's free part when the program started, which would take a window

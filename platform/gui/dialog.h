@@ -63,6 +63,9 @@ public:
     // 1 minimised, 2 maximised, 3 normal.
     int getFrameState() const { return frameState_; }
     bool setFrameState(int state);
+    // The window system maximised or restored a top-level window (a window manager's title bar,
+    // button or menu): the frame takes the state on, its place and size the window system's.
+    void takeFrameState(int state);
 
     // 1 modeless, 2 application-modal: user input reaches only this dialog and what lies inside.
     int setModalState(int state);

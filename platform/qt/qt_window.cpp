@@ -86,6 +86,10 @@ void QtWindow::applyFrame() {
     if (flagsApplied_ && framed == framed_)
         return;
     flagsApplied_ = true;
+    // The window manager is told the frame state anew: whether it is told a maximised one depends
+    // on the frame.
+    if (framed != framed_)
+        shownState_ = 0;
     framed_ = framed;
     setFlags(framed ? Qt::Window : Qt::Window | Qt::FramelessWindowHint);
 }
@@ -113,18 +117,36 @@ void QtWindow::sync() {
     QRect g = modelGeometry();
     if (geometry() != g)
         setGeometry(g);
-    if (auto d = std::dynamic_pointer_cast<Dialog>(w)) {
+    auto d = std::dynamic_pointer_cast<Dialog>(w);
+    if (d) {
         QString title = QString::fromStdString(cp850::toUtf8(d->shownTitle()));
         if (this->title() != title)
             setTitle(title);
-        int state = d->getFrameState();
-        if (state != shownState_) {
-            shownState_ = state;
-            setWindowStates(state == kFrameMinimized ? Qt::WindowMinimized : Qt::WindowNoState);
-        }
+    }
+    // The window manager is told a maximised window's state: its maximise button, its menu and its
+    // restore act on the window as the program left it. Told nothing, it took the window for
+    // normal and "restored" it to the size it had, the whole free part. It is told once the window
+    // is shown: Qt drops a maximised state given before.
+    int state = d ? d->getFrameState() : shownState_;
+    bool maximised = state == kFrameMaximized && framed_;
+    if (state != shownState_ && !maximised) {
+        // A maximised window the program restores: what the window manager says until it took
+        // that is older.
+        askedState_.reset();
+        if (shownState_ == kFrameMaximized && framed_)
+            askedState_ = kFrameNormal;
+        shownState_ = state;
+        maximisedByProgram_ = false;
+        setWindowStates(state == kFrameMinimized ? Qt::WindowMinimized : Qt::WindowNoState);
     }
     if (!isVisible())
         show();
+    if (state != shownState_ && maximised) {
+        shownState_ = state;
+        maximisedByProgram_ = true;
+        askedState_ = kFrameMaximized;
+        setWindowStates(Qt::WindowMaximized);
+    }
     // The program may change a pointer while the mouse rests (a tool-bar button disabled).
     if (lastMouse_)
         applyPointer(*lastMouse_);
@@ -279,6 +301,35 @@ bool QtWindow::blockedByModal() {
     return true;
 }
 
+void QtWindow::followWindowManagerState() {
+    auto d = std::dynamic_pointer_cast<Dialog>(window_.lock());
+    Qt::WindowStates shown = windowStates();
+    // A minimised window stays the program's matter, as before.
+    if (!d || !framed_ || d->status() != 1 || (shown & Qt::WindowMinimized) ||
+        d->getFrameState() == kFrameMinimized)
+        return;
+    int state = shown & Qt::WindowMaximized ? kFrameMaximized : kFrameNormal;
+    // What the window manager says before it took the state the program asked for is older than
+    // the request (the window mapped as it was before being maximised).
+    if (askedState_) {
+        if (state != *askedState_)
+            return;
+        askedState_.reset();
+    }
+    if (state == d->getFrameState())
+        return;
+    shownState_ = state;
+    bool backToProgramsSize = state == kFrameNormal && maximisedByProgram_;
+    maximisedByProgram_ = false;
+    if (backToProgramsSize) {
+        // Its normal place and size are the program's; the window manager takes them as it
+        // takes any the window asks for.
+        d->setFrameState(kFrameNormal);
+    } else {
+        d->takeFrameState(state);
+    }
+}
+
 bool QtWindow::event(QEvent* event) {
     if (event->type() == QEvent::Leave) {
         lastMouse_.reset();
@@ -286,6 +337,10 @@ bool QtWindow::event(QEvent* event) {
         // motion follows and takes over.
         HostLockGuard hold;
         input::pointerLeft();
+    }
+    if (event->type() == QEvent::WindowStateChange && !syncing_) {
+        HostLockGuard hold;
+        followWindowManagerState();
     }
     if (event->type() == QEvent::Close) {
         // Closing is the program's decision: the close event goes to the frame, the window stays.

@@ -54,10 +54,18 @@ private:
     // While another window is application-modal, brings that one back to the front with the
     // keyboard; answers whether this window is blocked so.
     bool blockedByModal();
+    // The window manager maximised or restored the window (its title bar, button or menu): the
+    // model's frame state follows.
+    void followWindowManagerState();
 
     std::weak_ptr<host::Window> window_;
     unsigned long shownGeneration_ = ~0ul;
     int shownState_ = 0;
+    // The program maximised the window and told the window manager so: the window manager may
+    // never have seen its normal size, which the program gives it back when it is restored.
+    bool maximisedByProgram_ = false;
+    // The frame state the window manager was last asked for, until it says it took it.
+    std::optional<int> askedState_;
     bool syncing_ = false;
     bool updatePending_ = false;
     bool flagsApplied_ = false;

@@ -3,11 +3,13 @@
 // between its bars and shows its form from the top, as in its normal size, and the bars stand inside
 // the main window's border.
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <tuple>
+#include <vector>
 
 #include "clerk_day_fixture.h"
 #include "record_window_view.h"
@@ -157,10 +159,12 @@ TEST_F(MaximisedWindowsTest, ARecordWindowOpenedMaximisedInASmallMainWindowScrol
     ASSERT_EQ(p.ask("scrollbars " + window), "2");
     p.ask("forms");
     EXPECT_EQ(p.state()["focus"], window + "/Datum");
-    EXPECT_TRUE(record_window_view::seen(p, window, "Datum")) << record_window_view::whereSeen(p, window, "Datum");
+    EXPECT_TRUE(record_window_view::seen(p, window, "Datum"))
+        << record_window_view::whereSeen(p, window, "Datum");
     record_window_view::scrollDownTo(p, window, "PBSave");
     for (const char* button : {"PBSave", "PBCancel"})
-        EXPECT_TRUE(record_window_view::seen(p, window, button)) << record_window_view::whereSeen(p, window, button);
+        EXPECT_TRUE(record_window_view::seen(p, window, button))
+            << record_window_view::whereSeen(p, window, button);
     EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
     EXPECT_EQ(endFromTheMenu(p), 0);
 }
@@ -258,6 +262,74 @@ TEST_F(MaximisedWindowsTest, ASupplierWindowStaysInsideTheMainWindowTheWindowMan
     ASSERT_EQ(waitActive(p, "Lieferanten")["active"], "Lieferanten");
     EXPECT_EQ(readTable("LIEF.DBF", "LIEFNAME"), "MEIER\n");
     EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
+    EXPECT_EQ(endFromTheMenu(p), 0);
+}
+
+}  // namespace
+
+namespace {
+
+bool maximisedByTheWindowManager(const std::vector<std::string>& states) {
+    auto has = [&](const char* name) {
+        return std::find(states.begin(), states.end(), name) != states.end();
+    };
+    return has("_NET_WM_STATE_MAXIMIZED_VERT") && has("_NET_WM_STATE_MAXIMIZED_HORZ");
+}
+
+std::string listed(const std::vector<std::string>& states) {
+    std::string all;
+    for (const std::string& s : states)
+        all += (all.empty() ? "" : " ") + s;
+    return "[" + all + "]";
+}
+
+// "Applikation maximiert öffnen": the window manager takes the main window for maximised, as the
+// program does, so that its title bar restores it to the program's normal size and maximises it
+// again, the program's frame state following each time. The window manager was not told and took
+// the window for normal: a double click on its title bar "maximised" a window that filled the
+// screen already, and nothing brought it to its normal size.
+TEST_F(MaximisedWindowsTest, TheWindowManagerAndTheProgramAgreeOnAMainWindowStartedMaximised) {
+    if (auto missing = display_test::missingTools(Desk::windowManager); !missing.empty())
+        GTEST_SKIP() << "missing: " << missing;
+    std::ofstream(dir + "/VOROVOZ.INI", std::ios::binary)
+        << "[DATA]\r\nDBF=./data\r\n[OPTIONS]\r\nCLOSE=OFF\r\nMAXIMALSTART=ON\r\n";
+    display_test::Program p({VOROVOZ_PROBED}, {}, Desk::windowManager);
+    ASSERT_TRUE(p.ready());
+    ASSERT_NE(p.ask("names"), "0");
+    const std::string title = "Quorvant V. 1.1";
+    // Both sides: the window manager's state of the window and the program's frame state, and the
+    // window on the screen where the program has it.
+    auto agree = [&](bool maximised) {
+        std::vector<std::string> states;
+        p.askUntil("idle", [&](const std::string&) {
+            states = display_test::shownStates(Desk::windowManager, title);
+            return maximisedByTheWindowManager(states) == maximised;
+        });
+        EXPECT_EQ(maximisedByTheWindowManager(states), maximised) << listed(states);
+        EXPECT_EQ(p.askUntil("framestate main", maximised ? "maximised" : "normal"),
+                  maximised ? "maximised" : "normal");
+        ScreenRect main = p.where("main"), shown = display_test::shownWindow(Desk::windowManager, title);
+        EXPECT_TRUE(record_window_view::inside(shown, main))
+            << "shown at " << text(shown) << ", the program's window at " << text(main);
+        return main;
+    };
+    ScreenRect maximised = agree(true);
+    // The window manager's maximised window: the whole screen below its title bar.
+    ScreenRect shown = display_test::shownWindow(Desk::windowManager, title);
+    EXPECT_EQ(shown.x, 0) << text(shown);
+    EXPECT_EQ(shown.width, 1280) << text(shown);
+    EXPECT_EQ(shown.y + shown.height, 1024) << text(shown);
+
+    toggleMainByTitleBar(p);
+    ScreenRect normal = agree(false);
+    EXPECT_LT(normal.width, 1280);
+    EXPECT_LT(normal.height, 1024);
+    EXPECT_TRUE(record_window_view::inside(normal, maximised)) << text(normal);
+
+    toggleMainByTitleBar(p);
+    EXPECT_EQ(text(agree(true)), text(maximised));
+    toggleMainByTitleBar(p);
+    EXPECT_EQ(text(agree(false)), text(normal));
     EXPECT_EQ(endFromTheMenu(p), 0);
 }
 
