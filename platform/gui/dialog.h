@@ -66,6 +66,9 @@ public:
     // The window system maximised or restored a top-level window (a window manager's title bar,
     // button or menu): the frame takes the state on, its place and size the window system's.
     void takeFrameState(int state);
+    // The place and size it has, or comes back to, at its normal frame state.
+    PointF normalPos() const { return frameState_ == kFrameNormal ? currentPos() : normalPos_; }
+    SizeF normalSize() const { return frameState_ == kFrameNormal ? currentSize() : normalSize_; }
 
     // 1 modeless, 2 application-modal: user input reaches only this dialog and what lies inside.
     int setModalState(int state);

@@ -89,10 +89,16 @@ std::vector<ScreenArea> monitors() {
 // would cover its foot (the status bar).
 void refitMaximized() {
     HostLockGuard hold;
-    for (auto& top : AppDesktop()->childList())
-        if (auto d = std::dynamic_pointer_cast<Dialog>(top);
-            d && d->status() == 1 && d->getFrameState() == kFrameMaximized)
-            d->fillWorkArea();
+    for (auto& top : AppDesktop()->childList()) {
+        auto d = std::dynamic_pointer_cast<Dialog>(top);
+        if (!d || d->status() != 1 || d->getFrameState() != kFrameMaximized)
+            continue;
+        // One the window manager holds maximised it fits itself.
+        if (auto shown = state().windows.find(d.get());
+            shown != state().windows.end() && shown->second->heldMaximised())
+            continue;
+        d->fillWorkArea();
+    }
 }
 
 void watchScreen(QScreen* screen) {

@@ -116,4 +116,13 @@ std::optional<std::vector<QRect>> monitorFreeParts(const std::vector<QRect>& mon
     return free;
 }
 
+bool windowManagerRuns() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* x = x11 ? x11->connection() : nullptr;
+    if (!x || xcb_connection_has_error(x))
+        return false;
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(x)).data;
+    return screen && !items(x, screen->root, atom(x, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 1).empty();
+}
+
 }  // namespace host::qt

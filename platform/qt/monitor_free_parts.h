@@ -12,4 +12,7 @@ namespace host::qt {
 // that lists the windows it manages): the caller then takes the window system's own free parts.
 std::optional<std::vector<QRect>> monitorFreeParts(const std::vector<QRect>& monitors);
 
+// Whether a window manager runs that says so (EWMH's supporting window check).
+bool windowManagerRuns();
+
 }  // namespace host::qt

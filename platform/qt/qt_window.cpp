@@ -17,6 +17,7 @@
 #include "platform/gui/window.h"
 #include "platform/qt/display.h"
 #include "platform/qt/display_keys.h"
+#include "platform/qt/monitor_free_parts.h"
 #include "platform/qt/raster_canvas.h"
 #include "platform/threads/host_lock.h"
 #include "platform/threads/platform_wait.h"
@@ -98,8 +99,10 @@ QRect QtWindow::modelGeometry() const {
     auto w = window_.lock();
     if (!w)
         return {};
-    PointF pos = w->currentPos();
-    SizeF size = w->currentSize();
+    return geometryOf(w->currentPos(), w->currentSize());
+}
+
+QRect QtWindow::geometryOf(PointF pos, SizeF size) const {
     int width = std::max(1, roundCoordinate(size.width));
     int height = std::max(1, roundCoordinate(size.height));
     int top = gFrame.top + gFrame.height - (roundCoordinate(pos.y) + height);
@@ -115,7 +118,9 @@ void QtWindow::sync() {
     syncing_ = true;
     applyFrame();
     QRect g = modelGeometry();
-    if (geometry() != g)
+    // A window the window manager holds maximised has the place and size it gives it: one asked
+    // for besides (a task bar that came) would have it take the window for restored.
+    if (geometry() != g && !heldMaximised())
         setGeometry(g);
     auto d = std::dynamic_pointer_cast<Dialog>(w);
     if (d) {
@@ -139,8 +144,16 @@ void QtWindow::sync() {
         maximisedByProgram_ = false;
         setWindowStates(state == kFrameMinimized ? Qt::WindowMinimized : Qt::WindowNoState);
     }
-    if (!isVisible())
+    if (!isVisible()) {
+        managed_ = windowManagerRuns();
+        // A window maximised before it is shown first comes up at its normal place and size,
+        // which the window manager keeps for its restore, and is maximised by it then; without a
+        // window manager it comes up maximised as the program placed it.
+        if (maximised && state != shownState_ && managed_)
+            if (QRect normal = geometryOf(d->normalPos(), d->normalSize()); geometry() != normal)
+                setGeometry(normal);
         show();
+    }
     if (state != shownState_ && maximised) {
         shownState_ = state;
         maximisedByProgram_ = true;
@@ -299,6 +312,10 @@ bool QtWindow::blockedByModal() {
     // Input belongs to the modal window: it comes back above its owner with the keyboard.
     raiseActiveWindow();
     return true;
+}
+
+bool QtWindow::heldMaximised() const {
+    return framed_ && managed_ && shownState_ == kFrameMaximized;
 }
 
 void QtWindow::followWindowManagerState() {

@@ -28,6 +28,9 @@ public:
     // Paints and hands the pixels to the window system now when an update is pending.
     void paintNow();
     std::shared_ptr<host::Window> hostWindow() const { return window_.lock(); }
+    // Whether the window manager holds the window maximised, as the program asked or the user
+    // did by the window manager's frame: the window manager then places and sizes it.
+    bool heldMaximised() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -47,6 +50,8 @@ private:
     PointF toDesktop(const QPointF& local) const;
     // The model's geometry less the frame the window manager's stands for.
     QRect modelGeometry() const;
+    // The same for a place and size of the model's.
+    QRect geometryOf(PointF pos, SizeF size) const;
     // Frames the window by the window manager or not, as replacedFrame says.
     void applyFrame();
     // Shows the pointer of the window the mouse is over (or that holds the capture).
@@ -66,6 +71,8 @@ private:
     bool maximisedByProgram_ = false;
     // The frame state the window manager was last asked for, until it says it took it.
     std::optional<int> askedState_;
+    // A window manager ran when the window was first shown.
+    bool managed_ = false;
     bool syncing_ = false;
     bool updatePending_ = false;
     bool flagsApplied_ = false;

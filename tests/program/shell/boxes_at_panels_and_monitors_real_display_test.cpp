@@ -158,15 +158,19 @@ TEST_F(BoxesAtPanelsAndMonitorsTest, AMainWindowStartedMaximisedMakesRoomForATas
     p.ask("names");
     ASSERT_TRUE(display_test::layBottomPanel(Desk::panel));
     const int free = 1024 - display_test::kPanelHeight;
+    // As the X server shows the window: the window manager, told it is maximised, leaves out the
+    // window's border at the screen's edges.
+    ScreenRect main;
     auto fills = [&](const std::string&) {
-        ScreenRect main = p.where("main");
+        main = display_test::shownWindow(Desk::panel, "Quorvant V. 1.1");
         return main.y + main.height == free && main.x >= 0 && main.x + main.width <= 1280;
     };
     p.askUntil("idle", fills);
-    ScreenRect main = p.where("main"), status = p.where("statusbar");
+    ScreenRect status = p.where("statusbar");
     EXPECT_EQ(main.y + main.height, free) << describe(main);
     EXPECT_LE(status.y + status.height, free) << describe(status);
     EXPECT_GE(main.width, 1280 - 20) << describe(main);
+    EXPECT_EQ(p.ask("framestate main"), "maximised");
     EXPECT_EQ(endFromTheMenu(p), 0);
 }
 

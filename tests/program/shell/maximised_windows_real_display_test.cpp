@@ -299,16 +299,21 @@ TEST_F(MaximisedWindowsTest, TheWindowManagerAndTheProgramAgreeOnAMainWindowStar
     const std::string title = "Quorvant V. 1.1";
     // Both sides: the window manager's state of the window and the program's frame state, and the
     // window on the screen where the program has it.
+    // The window manager may still move the window to the place the program gave it after both
+    // took the state: the wait ends when the screen shows the program's window there.
     auto agree = [&](bool maximised) {
+        const std::string frame = maximised ? "maximised" : "normal";
         std::vector<std::string> states;
+        ScreenRect main, shown;
         p.askUntil("idle", [&](const std::string&) {
             states = display_test::shownStates(Desk::windowManager, title);
-            return maximisedByTheWindowManager(states) == maximised;
+            main = p.where("main");
+            shown = display_test::shownWindow(Desk::windowManager, title);
+            return maximisedByTheWindowManager(states) == maximised && p.ask("framestate main") == frame &&
+                   record_window_view::inside(shown, main) && (maximised || main.width < 1280);
         });
         EXPECT_EQ(maximisedByTheWindowManager(states), maximised) << listed(states);
-        EXPECT_EQ(p.askUntil("framestate main", maximised ? "maximised" : "normal"),
-                  maximised ? "maximised" : "normal");
-        ScreenRect main = p.where("main"), shown = display_test::shownWindow(Desk::windowManager, title);
+        EXPECT_EQ(p.ask("framestate main"), frame);
         EXPECT_TRUE(record_window_view::inside(shown, main))
             << "shown at " << text(shown) << ", the program's window at " << text(main);
         return main;
