@@ -112,6 +112,7 @@ void ListBox::clear() {
     items_.clear();
     marked_.clear();
     cursor_ = anchor_ = 0;
+    pickingByKeys_ = false;
     top_ = 1;
     syncBar();
     invalidateRect();
@@ -276,7 +277,8 @@ void ListBox::moveCursor(int row, int key) {
             for (int r = std::min(anchor_, row); r <= std::max(anchor_, row); ++r)
                 if (r >= 1)
                     marked_[std::size_t(r - 1)] = true;
-        } else {
+            pickingByKeys_ = false;
+        } else if (!pickingByKeys_) {
             markOnly(row);
             anchor_ = row;
         }
@@ -314,10 +316,17 @@ bool ListBox::listKey(int key) {
     if (key == key::kSpace || key == key::kCtrl + key::kSpace) {
         if (cursor_ >= 1) {
             auto before = marked_;
-            if (markMode_ == kMarkSingle)
+            const auto row = std::size_t(cursor_ - 1);
+            if (markMode_ == kMarkSingle) {
                 markOnly(cursor_);
-            else
-                marked_[std::size_t(cursor_ - 1)] = !marked_[std::size_t(cursor_ - 1)];
+            } else if (markMode_ == kMarkExtended && key == key::kSpace && !pickingByKeys_) {
+                // The row the arrows marked on their way is the user's first choice: Space keeps
+                // it (a toggle would take it off again) and from now on the arrows only move.
+                marked_[row] = true;
+                pickingByKeys_ = true;
+            } else {
+                marked_[row] = !marked_[row];
+            }
             anchor_ = cursor_;
             userChanged(before);
         }
@@ -380,6 +389,7 @@ bool ListBox::nativeMouse(MouseAction action, int button, PointF local) {
     } else {
         markOnly(row);
         anchor_ = row;
+        pickingByKeys_ = false;
     }
     userChanged(before);
     return false;

@@ -116,6 +116,9 @@ private:
     std::vector<bool> marked_;
     int cursor_ = 0;
     int anchor_ = 0;
+    // Extended mode: once Space has taken a row by keyboard, the arrows only move the cursor so
+    // that further rows can be added; a plain click or a Shift range starts afresh.
+    bool pickingByKeys_ = false;
     int top_ = 1;
     int markMode_ = kMarkSingle;
     std::weak_ptr<Window> focusProxy_;

@@ -68,6 +68,43 @@ TEST_F(ListBoxTest, ExtendedModeMarksRangesAndTogglesWithCtrl) {
     EXPECT_EQ(marked(), "{3,4}");  // range from the anchor (row 3) to the cursor
 }
 
+TEST_F(ListBoxTest, SpaceKeepsTheRowTheArrowsMarkedAndThenPicksFurtherRows) {
+    struct Case {
+        const char* name;
+        int mode;
+        std::vector<int> keys;
+        const char* marked;
+    };
+    const int down = key::kDown, space = key::kSpace, ctrlSpace = key::kCtrl + key::kSpace;
+    const Case cases[] = {
+        {"down alone", kMarkExtended, {down}, "{2}"},
+        {"down then space", kMarkExtended, {down, space}, "{2}"},
+        {"space, down, space", kMarkExtended, {down, space, down, space}, "{2,3}"},
+        {"space again takes a picked row off", kMarkExtended, {down, space, down, space, space}, "{2}"},
+        {"ctrl+space still toggles", kMarkExtended, {down, ctrlSpace}, "{}"},
+        {"shift range starts afresh", kMarkExtended, {down, space, key::kShift + down, down}, "{4}"},
+        {"multiple mode: arrows only move", kMarkMultiple, {down, space, down, space, space}, "{2}"},
+        {"single mode", kMarkSingle, {down, space, down, space}, "{3}"},
+    };
+    for (const Case& c : cases) {
+        list->clear();
+        for (const char* s : {"Anna", "Bert", "Carl", "Dora", "Emil"})
+            list->addItem(s);
+        list->markMode(c.mode);
+        run();
+        for (int k : c.keys)
+            press(k);
+        EXPECT_EQ(marked(), c.marked) << c.name;
+    }
+    // A plain click starts afresh: the arrows mark on their way again.
+    list->markMode(kMarkExtended);
+    press(space);
+    input::click(list, rowPoint(4));
+    run();
+    press(key::kDown);
+    EXPECT_EQ(marked(), "{5}");
+}
+
 TEST_F(ListBoxTest, KeysItKeepsAndKeysThatReachTheDialog) {
     trace.take();
     // Keys the library hands to the dialog itself stay here; the others go up once.
