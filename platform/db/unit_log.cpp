@@ -485,6 +485,14 @@ bool parseRecordHeader(const char* b, uint64_t salt, uint32_t tag, RecordHeader&
     return true;
 }
 
+// Whether the header of a record of unit `tag` lies at `at` of file and checks out, of any salt (read
+// into b): the salt is not asked where a record of the log before its checkpoint lies there with that
+// tag only when it too was never named.
+bool unitRecordAt(const DbFile& file, uint64_t at, uint32_t tag, char (&b)[kRecordHeaderSize]) {
+    return file.readAt(at, b) == kRecordHeaderSize && std::memcmp(b, kRecordMagic, sizeof kRecordMagic) == 0 &&
+           dbf::get32(b + 4) == tag && get64(b + 32) == checksum(b, 32);
+}
+
 // The note that the unit `tag` of the log of salt (its record's header's checksum recordSum) was
 // finished in the table file `table` (device, inode).
 std::string finishedNote(uint64_t salt, uint32_t tag, uint64_t recordSum, std::pair<uint64_t, uint64_t> table) {
@@ -1962,31 +1970,22 @@ bool UnitLog::unitPastLast(const TableUnits& table) {
         return unreadable_;
     if (table.at != 0 && !(read_ && readTag_ == table.tag))
         return true;
-    // The salt is not asked: a record of the log before its checkpoint lies at the first record's
-    // place with that tag only when it too was never named.
     char b[kRecordHeaderSize];
-    return file_.readAt(table.at == 0 ? kRecordsAt : readEnd_, b) == kRecordHeaderSize &&
-           std::memcmp(b, kRecordMagic, sizeof kRecordMagic) == 0 && dbf::get32(b + 4) == table.tag + 1 &&
-           get64(b + 32) == checksum(b, 32);
+    return unitRecordAt(file_, table.at == 0 ? kRecordsAt : readEnd_, table.tag + 1, b);
 }
 
 bool UnitLog::unitLoggedPast(const TableUnits& table) {
     if (table.incomplete || (!file_.isOpen() && !openAtName()))
         return false;
-    // The salt is not asked, as in unitPastLast.
-    auto unitAt = [&](uint64_t at, uint32_t tag, char (&b)[kRecordHeaderSize]) {
-        return file_.readAt(at, b) == kRecordHeaderSize && std::memcmp(b, kRecordMagic, sizeof kRecordMagic) == 0 &&
-               dbf::get32(b + 4) == tag && get64(b + 32) == checksum(b, 32);
-    };
     char b[kRecordHeaderSize];
     uint64_t next = kRecordsAt;
     if (table.at != 0 && table.at == at_ && table.tag == tag_ && end_ > at_)
         next = end_;
-    else if (table.at >= kRecordsAt && unitAt(table.at, table.tag, b))
+    else if (table.at >= kRecordsAt && unitRecordAt(file_, table.at, table.tag, b))
         next = table.at + kRecordHeaderSize + get64(b + 16);
     else if (table.at != 0)
         return false;
-    return unitAt(next, table.tag + 1, b);
+    return unitRecordAt(file_, next, table.tag + 1, b);
 }
 
 void UnitLog::startLoggedTableBytes(uint64_t salt, uint32_t baseTag) {
