@@ -196,10 +196,38 @@ bool settledOnName(int fd, const OwnPlace& place) {
     return std::string_view(target, size_t(length)).ends_with("/" + place.name()) || failed(ESTALE);
 }
 
-// The access of a file another owned (old), for the writer's new file that takes its place: its
-// owner loses nothing by no longer owning it, and nobody gains.
-AccessList forWriter(const AccessList& access, const struct stat& old) {
-    return access.forOwner(::geteuid(), old.st_gid);
+// What lies at path (its last component not followed) whose place a new file is to take.
+struct PlaceTaken {
+    bool replaces = false;  // a regular file
+    struct stat old {};
+    AccessList access;
+};
+
+// Looks at what lies at path for a new file that is to take its place: a regular file there must be
+// one the caller may write, as emptying it would ask (renaming over a file needs no right to write
+// it); a folder fails (EISDIR). False, with lastError set.
+bool lookAtPlaceTaken(const std::string& path, PlaceTaken& place) {
+    const bool hadOld = AccessList::ofPath(path, false, place.access, place.old);
+    if (!hadOld && errno != ENOENT)
+        return failed(errno);  // an access list not known here is none to drop
+    if (hadOld && S_ISDIR(place.old.st_mode))
+        return failed(EISDIR);
+    place.replaces = hadOld && S_ISREG(place.old.st_mode);
+    if (place.replaces && ::faccessat(AT_FDCWD, path.c_str(), W_OK, 0) != 0)
+        return failed(errno);
+    return true;
+}
+
+// The access the new file fd (in folder) is to get: the replaced file's, made for the writer (its
+// owner loses nothing by no longer owning it, and nobody gains), or what a new file gets in the
+// folder; no right but to read and write in any entry of it. False, with lastError set.
+bool accessOfNewFile(int fd, const std::string& folder, const PlaceTaken& place, AccessList& access) {
+    if (place.replaces)
+        access = place.access.forOwner(::geteuid(), place.old.st_gid);
+    else if (!AccessList::madeIn(folder, 0666, fd, access))
+        return failed(errno);
+    access.limitTo(AccessList::kRead | AccessList::kWrite);
+    return true;
 }
 
 bool writeAt(int fd, std::string_view content) {
@@ -465,17 +493,11 @@ bool writeWholeChecked(std::string_view name, std::string_view content, FileRead
     const std::string& base = place.name();
     // The folder and the file as the system reaches them through the open folder, whatever its path.
     const std::string folder = "/proc/self/fd/" + std::to_string(dir);
-    AccessList access;
-    struct stat old;
-    const bool hadOld = AccessList::ofPath(folder + "/" + base, false, access, old);
-    if (!hadOld && errno != ENOENT)
-        return failed(errno);  // an access list not known here is none to drop
-    if (hadOld && S_ISDIR(old.st_mode))
-        return failed(EISDIR);
-    const bool replaces = hadOld && S_ISREG(old.st_mode);
-    // Renaming over a file needs no write permission on it; refuse as truncating it would.
-    if (replaces && ::faccessat(dir, base.c_str(), W_OK, 0) != 0)
-        return failed(errno);
+    PlaceTaken taken;
+    if (!lookAtPlaceTaken(folder + "/" + base, taken))
+        return false;
+    const bool replaces = taken.replaces;
+    const struct stat& old = taken.old;
     // A settings file that others of a shared folder take only as its owner's stays the owner's: a
     // new file of the writer's in its place would be refused by each of them.
     if (read && replaces && takenAsFolderOwners(dir, old))
@@ -499,12 +521,8 @@ bool writeWholeChecked(std::string_view name, std::string_view content, FileRead
         ::unlinkat(dir, tempName.c_str(), 0);
         return writeInPlace(place, content, read, descriptor);
     }
-    // The old file's access list, made for the writer's file, or what a new file gets in the folder;
-    // no right but to read and write in any entry of it.
-    bool ok = replaces || AccessList::madeIn(folder, 0666, fd, access) || failed(errno);
-    if (replaces)
-        access = forWriter(access, old);
-    access.limitTo(AccessList::kRead | AccessList::kWrite);
+    AccessList access;
+    bool ok = accessOfNewFile(fd, folder, taken, access);
     size_t written = 0;
     ok = ok && writeAll(fd, content.data(), content.size(), &written);
     if (ok && !access.giveTo(fd))
@@ -619,25 +637,16 @@ int openOwn(std::string_view name, int64_t maxBytes) {
 bool takeOverAccess(int fd, const std::string& osName) {
     const size_t slash = osName.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : osName.substr(0, slash);
-    AccessList access;
-    struct stat old;
-    const bool hadOld = AccessList::ofPath(osName, false, access, old);
-    if (!hadOld && errno != ENOENT)
-        return failed(errno);
-    if (hadOld && S_ISDIR(old.st_mode))
-        return failed(EISDIR);
-    const bool replaces = hadOld && S_ISREG(old.st_mode);
-    if (replaces && ::faccessat(AT_FDCWD, osName.c_str(), W_OK, 0) != 0)
-        return failed(errno);
+    PlaceTaken taken;
+    if (!lookAtPlaceTaken(osName, taken))
+        return false;
     // The group before the access: a change of group may clear bits of it. A group the caller may
     // not give would leave the file to the caller's own group with the old group's rights.
-    if (replaces && ::fchown(fd, uid_t(-1), old.st_gid) != 0)
+    if (taken.replaces && ::fchown(fd, uid_t(-1), taken.old.st_gid) != 0)
         return failed(errno);
-    if (!replaces && !AccessList::madeIn(folder, 0666, fd, access))
-        return failed(errno);
-    if (replaces)
-        access = forWriter(access, old);
-    access.limitTo(AccessList::kRead | AccessList::kWrite);
+    AccessList access;
+    if (!accessOfNewFile(fd, folder, taken, access))
+        return false;
     if (!access.giveTo(fd))
         return failed(errno);
     succeed();
