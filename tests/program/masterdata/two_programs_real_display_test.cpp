@@ -24,11 +24,9 @@ protected:
     void suppliersInGroups(const std::vector<std::vector<std::string>>& members) {
         std::filesystem::remove_all(dir + "/data");
         std::filesystem::create_directory(dir + "/data");
-        xbase::writeTable(
-            dir + "/data/LIEF.DBF",
-            {"LIEFNAME C 10", "NAME1 C 30", "NAME2 C 30", "STRASSE C 30", "LKZ C 3", "PLZ C 5", "ORT C 20"},
-            {{"ABEL", "Abel KG", "", "", "D", "", "Aachen"},
-             {"BAUER", "Bauer GmbH", "", "", "D", "", "Bonn"}});
+        xbase::writeTable(dir + "/data/LIEF.DBF", xbase::kSupplierFields,
+                          {{"ABEL", "Abel KG", "", "", "D", "", "Aachen"},
+                           {"BAUER", "Bauer GmbH", "", "", "D", "", "Bonn"}});
         xbase::writeTable(dir + "/data/LIEFGRP1.DBF", {"CODE C 4", "BEN1 C 30", "BEN2 C 30"},
                           {{"G1", "Schrauben", ""}, {"G2", "Muttern", ""}});
         xbase::writeTable(dir + "/data/LIEFGRP2.DBF", {"CODE C 4", "LIEFNAME C 10"}, members);
@@ -123,9 +121,7 @@ TEST_F(TwoProgramsTest, AChoiceOfMembersForAGroupTheOtherStationDeletedIsNotStor
             ASSERT_NO_FATAL_FAILURE(deleteShown(b));
         }
         a.ask("forms");
-        ASSERT_TRUE(a.click("Lieferantengruppen/PBLief", 10, 10));
-        ASSERT_EQ(waitModal(a, "Lieferantenauswahl")["modal"], "Lieferantenauswahl");
-        a.ask("forms");
+        ASSERT_NO_FATAL_FAILURE(openSupplierChoice(a));
         ASSERT_TRUE(a.click("Lieferantenauswahl/lbRest", 20, 8));  // the first: ABEL
         ASSERT_TRUE(a.click("Lieferantenauswahl/PBHinz", 10, 10));
         // Left in the other list: BAUER where the lists were read after the delete, else none.
@@ -175,9 +171,7 @@ TEST_F(TwoProgramsTest, AChoiceOfASupplierTheOtherStationDeletedStoresNoRowForIt
         ASSERT_EQ(b.askUntil("text Lieferanten/Liefname", "ABEL"), "ABEL");
 
         a.ask("forms");
-        ASSERT_TRUE(a.click("Lieferantengruppen/PBLief", 10, 10));
-        ASSERT_EQ(waitModal(a, "Lieferantenauswahl")["modal"], "Lieferantenauswahl");
-        a.ask("forms");
+        ASSERT_NO_FATAL_FAILURE(openSupplierChoice(a));
         ASSERT_TRUE(a.click("Lieferantenauswahl/lbRest", 20, 8));  // the only one: ABEL
         ASSERT_TRUE(a.click("Lieferantenauswahl/PBHinz", 10, 10));
         EXPECT_EQ(a.askUntil("rows Lieferantenauswahl/lbRest",
@@ -334,9 +328,7 @@ TEST_F(TwoProgramsTest, ADeleteOfARecordTheOtherStationDeletedTakesNoRowsOfTheRe
         }
         b.ask("forms");
         ASSERT_EQ(b.askUntil("text Lieferantengruppen/Code", "G1"), "G1");
-        ASSERT_TRUE(b.click("Lieferantengruppen/PBLief", 10, 10));
-        ASSERT_EQ(waitModal(b, "Lieferantenauswahl")["modal"], "Lieferantenauswahl");
-        b.ask("forms");
+        ASSERT_NO_FATAL_FAILURE(openSupplierChoice(b));
         ASSERT_EQ(b.askUntil("rows Lieferantenauswahl/lbRest",
                              [](const std::string& rows) { return rows.find("|ABEL ") != std::string::npos; })
                       .find("|ABEL "),

@@ -18,8 +18,7 @@
 
 namespace {
 
-const std::vector<std::string> kSupplierFields = {"LIEFNAME C 10", "NAME1 C 30", "NAME2 C 30", "STRASSE C 30",
-                                                  "LKZ C 3",       "PLZ C 5",    "ORT C 20"};
+using xbase::kSupplierFields;
 
 class AnotherProgramsWriteTest : public ClerkDayTest {
 protected:

@@ -21,13 +21,11 @@ protected:
     void suppliersAndAnEmptyGroup() {
         std::filesystem::remove_all(dir + "/data");
         std::filesystem::create_directory(dir + "/data");
-        xbase::writeTable(
-            dir + "/data/LIEF.DBF",
-            {"LIEFNAME C 10", "NAME1 C 30", "NAME2 C 30", "STRASSE C 30", "LKZ C 3", "PLZ C 5", "ORT C 20"},
-            {{"ABEL", "Abel KG", "", "", "D", "", "Aachen"},
-             {"BAUER", "Bauer GmbH", "", "", "D", "", "Bonn"},
-             {"CARL", "Carl AG", "", "", "D", "", "Celle"},
-             {"DORN", "Dorn OHG", "", "", "D", "", "Dresden"}});
+        xbase::writeTable(dir + "/data/LIEF.DBF", xbase::kSupplierFields,
+                          {{"ABEL", "Abel KG", "", "", "D", "", "Aachen"},
+                           {"BAUER", "Bauer GmbH", "", "", "D", "", "Bonn"},
+                           {"CARL", "Carl AG", "", "", "D", "", "Celle"},
+                           {"DORN", "Dorn OHG", "", "", "D", "", "Dresden"}});
         xbase::writeTable(dir + "/data/LIEFGRP1.DBF", {"CODE C 4", "BEN1 C 30", "BEN2 C 30"},
                           {{"G1", "Schrauben", ""}});
         xbase::writeTable(dir + "/data/LIEFGRP2.DBF", {"CODE C 4", "LIEFNAME C 10"}, {});
@@ -44,7 +42,8 @@ protected:
         }
         return keys;
     }
-    static std::string listedKeys(display_test::Program& p, const std::string& list, const std::string& wanted) {
+    static std::string listedKeys(display_test::Program& p, const std::string& list,
+                                  const std::string& wanted) {
         return keysOf(p.askUntil("rows Lieferantenauswahl/" + list,
                                  [&](const std::string& rows) { return keysOf(rows) == wanted; }));
     }
@@ -73,9 +72,7 @@ TEST_F(ChoiceListKeysTest, SpaceKeepsTheRowDownMarkedAndAddsTheRowsItIsPressedOn
         ASSERT_EQ(waitActive(p, "Lieferantengruppen")["active"], "Lieferantengruppen");
         p.ask("forms");
         ASSERT_EQ(p.askUntil("text Lieferantengruppen/Code", "G1"), "G1");
-        ASSERT_TRUE(p.click("Lieferantengruppen/PBLief", 10, 10));
-        ASSERT_EQ(waitModal(p, "Lieferantenauswahl")["modal"], "Lieferantenauswahl");
-        p.ask("forms");
+        ASSERT_NO_FATAL_FAILURE(openSupplierChoice(p));
         ASSERT_EQ(listedKeys(p, "lbRest", "4|ABEL|BAUER|CARL|DORN"), "4|ABEL|BAUER|CARL|DORN");
         ASSERT_TRUE(p.click("Lieferantenauswahl/lbRest", 20, 8));  // the first: ABEL
         p.key(c.keys);

@@ -117,6 +117,13 @@ for my $i (0 .. $t->last_record) {
         p.key({letter});
     }
 
+    // The group window's supplier choice opened by its button, its controls known.
+    static void openSupplierChoice(display_test::Program& p) {
+        ASSERT_TRUE(p.click("Lieferantengruppen/PBLief", 10, 10));
+        ASSERT_EQ(waitModal(p, "Lieferantenauswahl")["modal"], "Lieferantenauswahl");
+        p.ask("forms");
+    }
+
     // The request list's dialog opened from the file menu with F4, and its "Editor" button pressed by
     // Tab and Return.
     static void pressListEditor(display_test::Program& p) {

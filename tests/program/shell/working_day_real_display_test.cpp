@@ -71,9 +71,7 @@ TEST_F(WorkingDayTest, AClerksDayIsStoredPrintedAndStillThereAfterTheNextStart) 
         p.key({"alt+s"});
         ASSERT_EQ(waitActive(p, "Lieferantengruppen")["active"], "Lieferantengruppen");
         p.ask("forms");
-        ASSERT_TRUE(p.click("Lieferantengruppen/PBLief", 10, 10));
-        ASSERT_EQ(waitModal(p, "Lieferantenauswahl")["modal"], "Lieferantenauswahl");
-        p.ask("forms");
+        ASSERT_NO_FATAL_FAILURE(openSupplierChoice(p));
         EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
         ASSERT_TRUE(p.click("Lieferantenauswahl/lbRest", 20, 8));  // the first: MÜLLER
         ASSERT_TRUE(p.click("Lieferantenauswahl/PBHinz", 10, 10));

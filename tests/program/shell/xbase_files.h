@@ -18,6 +18,10 @@ inline const std::vector<std::string> kRequestFields = {
     "ANFRNR C 6", "DATUM D 8",      "NAME C 20",  "PROJEKT C 10",   "TERMIN D 8", "MATNR C 10",
     "BEN C 40",   "ZEICHNUNG C 10", "SERIE C 10", "MENGE_VGL N 10", "CODE C 4",   "BEM C 294"};
 
+// The fields of the program's supplier table (LIEF.DBF), for writeTable.
+inline const std::vector<std::string> kSupplierFields = {
+    "LIEFNAME C 10", "NAME1 C 30", "NAME2 C 30", "STRASSE C 30", "LKZ C 3", "PLZ C 5", "ORT C 20"};
+
 // Writes a new table: fields as "NAME C 10" (name, type, length, decimals optional), rows of
 // values in UTF-8, stored in code page 850.
 inline void writeTable(const std::string& file, const std::vector<std::string>& fields,
