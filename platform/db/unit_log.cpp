@@ -100,6 +100,17 @@ constexpr uint32_t kTellerWhereAt = 48;
 bool processTeller(uint64_t teller) {
     return teller >> 32 == kProcessTeller >> 32;
 }
+// A teller named by its teller lock: a byte of this span, past the session locks and the byte after
+// them (kSyncedWithoutSession), held exclusively from the note's header until its handler heard the
+// records. A lock is what every machine that shares the table sees: a reader's read locks over the
+// session locks (which kept the station from one) leave these free, and the last close holds one
+// through a description of its own once it let go of its session lock. An engine that knows no such
+// teller tells the note, as it does a dead station's.
+constexpr uint64_t kTellerLocks = dbf::kSessionLocks + 2 * dbf::kSessionLockSpan;
+constexpr uint64_t kTellerLockSpan = dbf::kSessionLockSpan;
+bool tellerLock(uint64_t teller) {
+    return teller >= kTellerLocks && teller - kTellerLocks < kTellerLockSpan;
+}
 // A kept log up to this size has its records zeroed in the closing header's write; a larger one is
 // cut back to its header.
 constexpr uint64_t kZeroedAtClose = 64 * 1024;
@@ -1325,16 +1336,45 @@ void UnitLog::noteFinished() {
     file_.writeAt(kSessionsAt + *notePlace_ * kSessionSize, sessionEntry(header_.salt, kFinishedNote | tag_));
 }
 
-ToldNote UnitLog::tellerHere(bool byProcess) const {
-    if (session_ != 0 && !byProcess)
+ToldNote UnitLog::tellerHere(bool closing) {
+    if (session_ != 0 && !closing)
         return {0, session_, 0};
+    if (takeTellerLock())
+        return {0, tellerAt_, 0};
     const ProcessName me = thisProcess();
     if (me.place == 0)
         return {};
     return {0, kProcessTeller | me.pid, uint64_t(me.place) << 32 | me.start};
 }
 
+bool UnitLog::takeTellerLock() {
+    if (tellerFile_)
+        return true;
+    try {
+        auto file = std::make_shared<DbFile>(reopenForWriting(*table_));
+        // As a session lock is taken: another holder of the same byte is one chance in four billion.
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            uint64_t at = kTellerLocks + processRandom() % kTellerLockSpan;
+            if (file->tryLock(at, 1)) {
+                tellerAt_ = at;
+                tellerFile_ = std::move(file);
+                return true;
+            }
+        }
+    } catch (const Error&) {
+        // A table this station may not write takes no exclusive lock: named by its process instead.
+    }
+    return false;
+}
+
+void UnitLog::releaseTellerLock() {
+    tellerFile_.reset();
+    tellerAt_ = 0;
+}
+
 bool UnitLog::namesThisStation(const ToldNote& note) const {
+    if (tellerLock(note.teller))
+        return tellerFile_ && note.teller == tellerAt_;
     if (processTeller(note.teller))
         return processNamed_ && note.teller == processNamed_->teller && note.where == processNamed_->where;
     return session_ != 0 && note.teller == session_;
@@ -1351,7 +1391,8 @@ UnitLog::Note UnitLog::judgeNote(const Header& h) {
     // A lock of this station's own description is no other's: one that names it and is not this
     // station's note is a dead station's whose lock this one took since.
     const uint64_t teller = note.teller;
-    if (teller >= dbf::kSessionLocks && teller - dbf::kSessionLocks < dbf::kSessionLockSpan &&
+    if (((teller >= dbf::kSessionLocks && teller - dbf::kSessionLocks < dbf::kSessionLockSpan) ||
+         tellerLock(teller)) &&
         table_->heldByOthers(teller, 1, /*exclusive=*/true))
         return h.toBeTold;
     // A process of another machine, run or pid namespace cannot be judged: its note stays (lost
@@ -1390,6 +1431,7 @@ UnitLog::Note UnitLog::nextNote(Note kept, bool closing) {
 void UnitLog::keepingNote(uint64_t salt, const Note& note) {
     if (!note || !namesThisStation(*note)) {
         noteSalt_ = 0;
+        releaseTellerLock();
         return;
     }
     const bool again = noteSalt_ != 0 && !noteHeard_;
@@ -1422,6 +1464,7 @@ void UnitLog::noteHeard(bool headerLocked) {
     if (readHeader(h) && h.toBeTold && namesThisStation(*h.toBeTold))
         writeToBeTold(file_, std::nullopt);
     noteSalt_ = 0;
+    releaseTellerLock();
 }
 
 void UnitLog::lingerAfterClose(const DbFile& table) {
@@ -1432,13 +1475,15 @@ void UnitLog::lingerAfterClose(const DbFile& table) {
         return;
     // Told under this close's hold of the header lock beside its session lock, which it lets go next.
     ToldNote note = *h.toBeTold;
-    if (!processTeller(note.teller)) {
-        ToldNote mine = tellerHere(/*byProcess=*/true);
+    if (!processTeller(note.teller) && !tellerLock(note.teller)) {
+        ToldNote mine = tellerHere(/*closing=*/true);
         if (mine.teller == 0)
             return;
         mine.records = note.records;
         writeToBeTold(file_, mine);
-        processNamed_ = note = mine;
+        note = mine;
+        if (processTeller(mine.teller))
+            processNamed_ = mine;
     }
     struct stat tableFile {};
     int logFd = -1;
@@ -1446,16 +1491,20 @@ void UnitLog::lingerAfterClose(const DbFile& table) {
         return;
     // The description the table's close lets go of keeps the locks it holds until they are let go one
     // by one (a presence, a record): a description of its own, of the same file, takes the header
-    // lock.
+    // lock. The teller lock, where the note names one, goes with the step: held until the note is out.
     struct Lingering {
         std::string tablePath;
         dev_t device;
         ino_t inode;
         DbFile log;
         ToldNote note;
+        std::shared_ptr<DbFile> tellerLock;
     };
-    auto lingering = std::make_shared<Lingering>(
-        Lingering{tablePath_, tableFile.st_dev, tableFile.st_ino, DbFile::adopt(logFd, path_, false), note});
+    auto lingering = std::make_shared<Lingering>(Lingering{tablePath_, tableFile.st_dev, tableFile.st_ino,
+                                                           DbFile::adopt(logFd, path_, false), note,
+                                                           tellerLock(note.teller) ? tellerFile_ : nullptr});
+    tellerFile_.reset();
+    tellerAt_ = 0;
     // The table's own step goes with the table.
     whenHeard_.reset();
     noteSalt_ = 0;
@@ -1501,7 +1550,11 @@ void UnitLog::lingerAfterClose(const DbFile& table) {
             release();
         } catch (const Error&) {
             // Not taken out (the header lock held past the wait, a failed write): the next station
-            // that finds it tells it again once this process has ended.
+            // that finds it tells it again once this process has ended, its teller lock held until
+            // then as its process is.
+            static std::vector<std::shared_ptr<DbFile>>& held = *new std::vector<std::shared_ptr<DbFile>>;
+            if (lingering->tellerLock)
+                held.push_back(lingering->tellerLock);
         }
     });
 }

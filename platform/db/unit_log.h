@@ -153,12 +153,14 @@ public:
     // the log next; dropToTell: none (the log is not emptied after all).
     void toldNow(uint32_t records) { toTell_ += records; }
     void dropToTell() { toTell_ = 0; }
-    // Whether a note of records to be told can name this station: by its session lock, else by its
-    // process (not where the machine's run cannot be read).
-    bool tellerNameable() const { return tellerHere().teller != 0; }
+    // Whether a note of records to be told can name this station: by its session lock, else by a
+    // teller lock or its process (neither where a reader's lock covers every teller byte and the
+    // machine's run cannot be read).
+    bool tellerNameable() { return session_ != 0 || thisProcess().place != 0 || takeTellerLock(); }
     // Under the header lock, at the end of the last close, the table's description table about to
     // go: where the kept log's header keeps records this station told and its handler has not heard
-    // yet, names this station's process there (its session lock goes next), and takes them out once
+    // yet, names this station there by its teller lock, else its process (its session lock goes
+    // next), the teller lock held on until the note is out, and takes them out once
     // the handler heard them, under the header lock taken through a description of its own of the
     // same table.
     void lingerAfterClose(const DbFile& table);
@@ -360,10 +362,19 @@ private:
         std::optional<ToldNote> toBeTold;  // records to be told, their teller
     };
     using Note = std::optional<ToldNote>;
-    // This station as a note of records to be told names it: its session lock, else its process
-    // (teller 0 where neither can be named).
-    ToldNote tellerHere(bool byProcess = false) const;
-    // Whether note names this station: its session lock, or its process as this station named it.
+    // This station as a note of records to be told names it: its session lock (not at the last close,
+    // which lets go of it before its handler hears), else its teller lock, else its process (teller 0
+    // where none can be named).
+    ToldNote tellerHere(bool closing = false);
+    // A byte of the teller locks, taken exclusively through a description of the table of its own
+    // (which outlives the table's close), held while a note names it: every machine that sees the
+    // table's locks tells by it whether the teller lives, which only this machine's kernel can tell
+    // of a process. False where none can be taken (a reader's lock over them all, a table this
+    // station may not write).
+    bool takeTellerLock();
+    void releaseTellerLock();
+    // Whether note names this station: its session lock, the teller lock it holds, or its process as
+    // this station named it.
     bool namesThisStation(const ToldNote& note) const;
     // Under the header lock, of the header h read: the note of records to be told it carries, where
     // it stays (another station's that is alive, or this one's not heard yet). A dead station's is
@@ -466,6 +477,9 @@ private:
     std::shared_ptr<std::function<void()>> whenHeard_;
     // This station's process, as its last note of records to be told named it (none: it named none).
     std::optional<ToldNote> processNamed_;
+    // The teller lock this station holds (takeTellerLock), and the description holding it.
+    uint64_t tellerAt_ = 0;
+    std::shared_ptr<DbFile> tellerFile_;
     uint64_t registeredSalt_ = 0;  // the log whose registry names this station (0: none)
     // The place of its note of the units it finished in that registry (none: it found no place).
     std::optional<uint32_t> notePlace_;

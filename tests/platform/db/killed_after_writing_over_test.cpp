@@ -8,6 +8,7 @@
 #include <signal.h>
 
 #include <cerrno>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -17,9 +18,11 @@
 #include "platform/db/database.h"
 #include "platform/db/db_file.h"
 #include "platform/db/dbf_format.h"
+#include "platform/db/ntx_format.h"
 #include "platform/db/unit_log.h"
 #include "platform/sys/program_run.h"
 #include "tests/platform/db/db_test_support.h"
+#include "tests/platform/db/machines.h"
 #include "tests/platform/db/perl_pack.h"
 #include "tests/platform/db/process_test_support.h"
 #include "tests/platform/db/saving_station.h"
@@ -144,9 +147,11 @@ protected:
     // The station that opens the table next, in a process of its own, dying as `dies` sets it up: it
     // puts a line on told, once its open returned, with how many records the notices it heard told of.
     // With heard, its notice handler tells there what it hears as it hears it (tellHeardOn).
-    pid_t openingStation(Pipe& told, const std::function<void()>& dies, Pipe* heard = nullptr) {
-        return spawn([&told, &dies, heard, this] {
+    pid_t openingStation(Pipe& told, const std::function<void()>& dies, Pipe* heard = nullptr,
+                         const Machine& machine = thisMachineNow()) {
+        return spawn([&told, &dies, heard, &machine, this] {
             told.closeRead();
+            runOn(machine);
             NoticeLog notices;
             if (heard) {
                 heard->closeRead();
@@ -160,7 +165,8 @@ protected:
         });
     }
     std::string price(uint32_t recno) { return recordBytes(table(), recno).substr(kPreisAt, 9); }
-    void killTheFirstOpenerAtEachStep(bool besideAReader);
+    void killTheFirstOpenerAtEachStep(bool besideAReader, const Machine& machineOfC = thisMachineNow());
+    void killTheLastCloseAtEachStep(const Machine& machineOfC);
     void completeAUnitAndBeKilledAtEachStep(bool besideAReader);
 };
 
@@ -188,10 +194,10 @@ void expectToldOnce(int byC, int byD, bool keptAfterC, int records = 2) {
 // open returned, after its handler heard the records, in its close. Then station D opens. Whoever wrote over
 // the program's prices, between C and D the two records are told exactly once (by C where its handler heard
 // them, else by D, also where C had written both over already), but for the window expectToldOnce names.
-void KilledAfterWritingOverTest::killTheFirstOpenerAtEachStep(bool besideAReader) {
+void KilledAfterWritingOverTest::killTheFirstOpenerAtEachStep(bool besideAReader, const Machine& machineOfC) {
     for (int k = 0;; ++k) {
-        SCOPED_TRACE(std::string(besideAReader ? "beside a reader of every session byte, " : "") +
-                     killPoint(k));
+        SCOPED_TRACE(std::string(machineOfC.name.empty() ? "" : "C on another machine, ") +
+                     (besideAReader ? "beside a reader of every session byte, " : "") + killPoint(k));
         ASSERT_NO_FATAL_FAILURE(makeTable());
         ASSERT_NO_FATAL_FAILURE(aSavesAndIsKilled());
         std::optional<LockHolder> reader;
@@ -202,7 +208,7 @@ void KilledAfterWritingOverTest::killTheFirstOpenerAtEachStep(bool besideAReader
         changeFieldAsAnotherTool(table(), 3, kPreisAt, "   444.00");
         changeFieldAsAnotherTool(table(), 10, kPreisAt, "  2222.00");
         Pipe told, heard;
-        pid_t c = openingStation(told, dies(k), &heard);
+        pid_t c = openingStation(told, dies(k), &heard, machineOfC);
         told.closeWrite();
         std::optional<std::string> byC = told.getLine();
         int status = waitForChild(c);
@@ -232,9 +238,15 @@ TEST_F(KilledAfterWritingOverTest, TheRecordsAKilledStationWroteOverAreToldOnce)
 }
 
 // The same where, once A was killed, a user who may only read holds read locks over every session byte
-// while C and D work: neither gets a session lock, and nothing but C's process tells whether C lives.
+// while C and D work: neither gets a session lock. So also where C runs on another machine, whose
+// process D's kernel cannot judge.
 TEST_F(KilledAfterWritingOverTest, TheRecordsAKilledStationWithoutASessionLockWroteOverAreToldOnce) {
     killTheFirstOpenerAtEachStep(true);
+}
+
+TEST_F(KilledAfterWritingOverTest,
+       TheRecordsAKilledStationOfAnotherMachineWithoutASessionLockWroteOverAreToldOnce) {
+    killTheFirstOpenerAtEachStep(true, anotherMachine("C"));
 }
 
 // The same where C writes A's units again in the checkpoint of its own save (a checkpoint at every
@@ -353,6 +365,72 @@ void KilledAfterWritingOverTest::completeAUnitAndBeKilledAtEachStep(bool besideA
     }
 }
 
+// As above, B's rename of record 7 left without its key, while a user who may only read holds the
+// index's lock byte past the wait as C's save would complete B's unit: C cannot write the key, and its
+// save fails in the sharing error with nothing told (the log keeps the count it looked at before its
+// first write). Killed at its every operation until its save ends, C or, once the reader is gone, the
+// next station D tells the record written over once, but for expectToldOnce's window; nothing is
+// lost where C's box never came.
+TEST_F(KilledAfterWritingOverTest, TheRecordACompletionBesideAnIndexReaderWroteOverIsToldOnce) {
+    const auto limit = setLockWaitLimit(std::chrono::milliseconds(200));
+    for (int k = 0;; ++k) {
+        SCOPED_TRACE(killPoint(k));
+        ASSERT_NO_FATAL_FAILURE(makeTable());
+        Pipe told, heard;
+        WaitingStation c(index(), [&told, &heard, k] {
+            told.closeRead();
+            heard.closeRead();
+            tellHeardOn(heard);
+            // The sharing error is answered, not retried: the save fails.
+            setErrorHandler([](const Error&) { return false; });
+            dies(k)();
+            WorkArea& w = area();
+            bool saved = w.goTo(8) && w.lockRecord(8) && w.fieldPut("PLZ", Value("88888")) && w.commit();
+            told.putLine(saved ? "saved" : "failed");
+            return true;
+        });
+        WaitingStation b(index(), [] {
+            WorkArea& w = area();
+            if (!w.goTo(7) || !w.lockRecord(7) || !w.fieldPut("LIEFNAME", Value("BERTA")))
+                return false;
+            dieAtTheUnitsFirstIndexWrite();
+            return w.commit();
+        });
+        ASSERT_TRUE(killed(b.step())) << "B was not killed in its unit";
+        changeFieldAsAnotherTool(table(), 7, 1, "PROGRAMM  ");
+        int status = 0;
+        {
+            LockHolder reader(index(), O_RDONLY, F_RDLCK, ntx::kLockOffset, 1);
+            ASSERT_TRUE(reader.held);
+            status = c.step();
+        }
+        told.closeWrite();
+        std::optional<std::string> byC = told.getLine();
+        const int heardByC = recordsHeard(heard);
+        const bool kept = keepsRecordsToBeTold(table());
+
+        NoticeLog notices;
+        ASSERT_TRUE(open("SUPPLIER") && area().addIndex(index()));
+        EXPECT_EQ(area().checkOrders(), "");
+        ASSERT_TRUE(close());
+        expectToldOnce(heardByC, int(notices.recordsWrittenOver()), kept, 1);
+        EXPECT_FALSE(keepsRecordsToBeTold(table())) << "D left the records to be told in the log";
+        EXPECT_EQ(recordBytes(table(), 7).substr(1, 10), "BERTA     ");
+        EXPECT_EQ(readFile(table())[dbf::kOffIncomplete], '\0');
+        ASSERT_FALSE(HasFailure());
+        if (!killed(status)) {
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "C failed";
+            EXPECT_EQ(byC, std::optional<std::string>("failed"))
+                << "C's save wrote B's key beside the reader";
+            EXPECT_EQ(heardByC, 0) << "C told the record beside the reader";
+            // Its handler, never called, killed nobody: the kills at C's operations follow.
+            if (k > 0)
+                break;
+        }
+    }
+    setLockWaitLimit(limit);
+}
+
 // Station B of this machine is killed in a unit that renames record 7 and sets its postcode; another
 // program then renames record 7. C's save completes B's unit over the program's name and empties the
 // log right after; as that checkpoint begins (its first flush), another program sets record 7's
@@ -428,13 +506,23 @@ TEST_F(KilledAfterWritingOverTest, AnotherProgramsWriteBeforeTheCheckpointAfterA
 // let go of the table), then at its every operation until its close ends unharmed, C (where its
 // handler heard them) or the next station D tells the two records.
 TEST_F(KilledAfterWritingOverTest, TheRecordsTheLastCloseWroteOverAreToldOnce) {
+    killTheLastCloseAtEachStep(thisMachineNow());
+}
+
+// The same where C runs on another machine, whose process D's kernel cannot judge.
+TEST_F(KilledAfterWritingOverTest, TheRecordsTheLastCloseOfAnotherMachineWroteOverAreToldOnce) {
+    killTheLastCloseAtEachStep(anotherMachine("C"));
+}
+
+void KilledAfterWritingOverTest::killTheLastCloseAtEachStep(const Machine& machineOfC) {
     for (int k = 0;; ++k) {
-        SCOPED_TRACE(killPoint(k));
+        SCOPED_TRACE(std::string(machineOfC.name.empty() ? "" : "C on another machine, ") + killPoint(k));
         ASSERT_NO_FATAL_FAILURE(makeTable());
         Pipe told, heard;
-        WaitingStation c(index(), [&told, &heard, k] {
+        WaitingStation c(index(), [&told, &heard, &machineOfC, k] {
             told.closeRead();
             heard.closeRead();
+            runOn(machineOfC);
             tellHeardOn(heard);
             dies(k)();
             bool closed = db::close();
@@ -473,14 +561,18 @@ TEST_F(KilledAfterWritingOverTest, TheRecordsTheLastCloseWroteOverAreToldOnce) {
 // them again; where C is killed, this station's close tells them once more (the one window where
 // they are told twice: C's handler heard them, and the note was not out yet). So also beside a user
 // who may only read and holds read locks over every session byte: neither station gets a session lock.
+// So also where C runs on another machine, whose process this machine's kernel cannot judge.
 TEST_F(KilledAfterWritingOverTest, RecordsAStationIsShowingAreLeftToIt) {
     struct Case {
         bool besideAReader;
         bool killedInTheBox;
+        bool onAnotherMachine = false;
     };
-    for (const Case& c0 : {Case{false, false}, Case{false, true}, Case{true, false}, Case{true, true}}) {
+    for (const Case& c0 : {Case{false, false}, Case{false, true}, Case{true, false}, Case{true, true},
+                           Case{true, false, true}, Case{true, true, true}}) {
         const bool killedInTheBox = c0.killedInTheBox;
-        SCOPED_TRACE(std::string(c0.besideAReader ? "beside a reader of every session byte, " : "") +
+        SCOPED_TRACE(std::string(c0.onAnotherMachine ? "C on another machine, " : "") +
+                     (c0.besideAReader ? "beside a reader of every session byte, " : "") +
                      (killedInTheBox ? "C killed with its box up" : "C closes its box and the table"));
         ASSERT_NO_FATAL_FAILURE(makeTable());
         ASSERT_NO_FATAL_FAILURE(aSavesAndIsKilled());
@@ -492,9 +584,11 @@ TEST_F(KilledAfterWritingOverTest, RecordsAStationIsShowingAreLeftToIt) {
         changeFieldAsAnotherTool(table(), 3, kPreisAt, "   444.00");
         changeFieldAsAnotherTool(table(), 10, kPreisAt, "  2222.00");
         Pipe heard, boxClosed;
-        pid_t c = spawn([&heard, &boxClosed, this] {
+        pid_t c = spawn([&heard, &boxClosed, &c0, this] {
             heard.closeRead();
             boxClosed.closeWrite();
+            if (c0.onAnotherMachine)
+                runOn(anotherMachine("C"));
             setNoticeHandler([&heard, &boxClosed](const Error& e) {
                 if (e.genCode == gen::kForeignChangeReplaced) {
                     heard.putLine(std::to_string(e.count));
@@ -544,17 +638,22 @@ TEST_F(KilledAfterWritingOverTest, RecordsAStationIsShowingAreLeftToIt) {
 // is still showing the records (a box up) after the close let go of the table, while this station opens
 // it and saves, a checkpoint at every unit. C then closes the box, or is killed with it up. Told once
 // where C lives on: this station tells nothing beside C's box, and C takes the note out once the box
-// is closed; killed with the box up, C's records are told by this station's close.
+// is closed; killed with the box up, C's records are told by this station's close. So also where C runs
+// on another machine, whose process this machine's kernel cannot judge.
 TEST_F(KilledAfterWritingOverTest, RecordsTheLastCloseIsShowingAreLeftToIt) {
-    for (bool killedInTheBox : {false, true}) {
-        SCOPED_TRACE(killedInTheBox ? "C killed with its box up" : "C closes its box");
+    for (const auto& [killedInTheBox, onAnotherMachine] :
+         {std::pair{false, false}, std::pair{true, false}, std::pair{false, true}, std::pair{true, true}}) {
+        SCOPED_TRACE(std::string(onAnotherMachine ? "C on another machine, " : "") +
+                     (killedInTheBox ? "C killed with its box up" : "C closes its box"));
         ASSERT_NO_FATAL_FAILURE(makeTable());
         Pipe opened, let, heard, boxClosed;
-        pid_t c = spawn([&opened, &let, &heard, &boxClosed, this] {
+        pid_t c = spawn([&opened, &let, &heard, &boxClosed, onAnotherMachine = onAnotherMachine, this] {
             opened.closeRead();
             let.closeWrite();
             heard.closeRead();
             boxClosed.closeWrite();
+            if (onAnotherMachine)
+                runOn(anotherMachine("C"));
             setNoticeHandler([&heard, &boxClosed](const Error& e) {
                 if (e.genCode == gen::kForeignChangeReplaced) {
                     heard.putLine(std::to_string(e.count));
