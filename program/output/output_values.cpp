@@ -84,6 +84,25 @@ std::vector<std::string> remarkLines(const std::string& remark) {
     return lines;
 }
 
+std::vector<std::string> wrappedLine(const std::string& line, std::size_t columns) {
+    std::string rest = host::text::trimRight(line);
+    if (columns == 0 || rest.size() <= columns)
+        return {line};
+    std::vector<std::string> pieces;
+    while (rest.size() > columns) {
+        std::size_t cut = rest.find_last_of(' ', columns);
+        // A blank before the first word is no place to break.
+        if (cut == std::string::npos || rest.find_first_not_of(' ') >= cut)
+            cut = columns;
+        pieces.push_back(host::text::trimRight(rest.substr(0, cut)));
+        std::size_t next = rest.find_first_not_of(' ', cut);
+        rest = next == std::string::npos ? std::string() : rest.substr(next);
+    }
+    if (!rest.empty())
+        pieces.push_back(rest);
+    return pieces;
+}
+
 OfferCosts offerCosts(double pricePer100, double quantity, double toolCost) {
     double cost = pricePer100 * quantity / 100;
     return {cost, cost + toolCost};

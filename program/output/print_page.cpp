@@ -55,6 +55,18 @@ void PrintPage::fitInto(std::string_view face, double points, std::string_view s
     }
 }
 
+std::size_t PrintPage::columnsIn(std::string_view face, double points, double room) {
+    font(host::Font{std::string(face), points}.compoundName());
+    // Advances are whole units of the page: measured as a row, not one character times n.
+    double one = ps_->queryTextBox("X")[2].x;
+    if (one <= 0)
+        return 0;
+    auto columns = std::size_t(room / one);
+    while (columns > 1 && ps_->queryTextBox(std::string(columns, 'X'))[2].x > room)
+        --columns;
+    return columns;
+}
+
 void PrintPage::text(double x, double at, std::string_view cp850Text) {
     ps_->drawText(host::PointF{x, at}, cp850Text);
 }

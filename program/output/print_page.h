@@ -57,6 +57,9 @@ public:
     // `limit`, so that a value of a column does not run into the next one.
     void fittingFontFor(std::string_view face, double points, std::string_view cp850Text, double x,
                         double limit);
+    // How many characters of the fixed-pitch face in that size stand side by side in `room`; the
+    // font is left set.
+    std::size_t columnsIn(std::string_view face, double points, double room);
     void text(double x, double at, std::string_view cp850Text);
     void line(double x1, double y1, double x2, double y2);
     void box(double x1, double y1, double x2, double y2);

@@ -102,9 +102,15 @@ void requestSheet(PrintPage& page) {
     }
     page.y -= 80;
     // A remark line another program stored longer than the request window makes them ran off the
-    // sheet, and lines beyond the twentieth below its foot: such a line is set smaller, whole, and
-    // more lines than the sheet holds closer together and smaller, the last above the foot.
-    const std::vector<std::string> remark = remarkLines(f("BEM"));
+    // sheet, and lines beyond the twentieth below its foot: such a line is broken into lines of
+    // the value column (set smaller until it fitted, a remark of one long line came out too small
+    // to be read), and more lines than the sheet holds stand closer together and smaller, the
+    // last above the foot.
+    const std::size_t columns = page.columnsIn("Courier New", 12, page.right() - 550);
+    std::vector<std::string> remark;
+    for (const std::string& stored : remarkLines(f("BEM")))
+        for (std::string& piece : wrappedLine(stored, columns))
+            remark.push_back(std::move(piece));
     double step = 70, points = 12;
     if (const double room = page.y - 70 - page.bottomLimit;
         remark.size() > 1 && step * double(remark.size() - 1) > room) {

@@ -92,9 +92,15 @@ void drawPage(PrintPage& page, const LetterGeometry& g, int requestArea, int use
     // The request window breaks the remark's lines within the left column and keeps seven of them,
     // which stand above the terms below. A line another program stored longer ran under the right
     // column's labels and boxes and past the edge, and more lines ran into the terms: such a line
-    // is set smaller, whole, in the left column, and more lines than the room holds closer together
-    // and smaller, so that the last stays above the terms.
-    auto remark = remarkLines(fieldText("BEM", requestArea));
+    // is broken into lines of the left column (set smaller until it fitted, a remark of one long
+    // line came out too small to be read), and more lines than the room holds stand closer
+    // together and smaller, so that the last stays above the terms.
+    const double remarkRight = x0 + kRightColumn - kColumnGap;
+    const std::size_t columns = page.columnsIn("Courier New", 10, remarkRight - x0);
+    std::vector<std::string> remark;
+    for (const std::string& stored : remarkLines(fieldText("BEM", requestArea)))
+        for (std::string& piece : wrappedLine(stored, columns))
+            remark.push_back(std::move(piece));
     double step = kRemarkStep, points = 10;
     if (remark.size() > kRemarkRoomLines) {
         step = kRemarkStep * double(kRemarkRoomLines - 1) / double(remark.size() - 1);
@@ -102,8 +108,7 @@ void drawPage(PrintPage& page, const LetterGeometry& g, int requestArea, int use
     }
     for (std::size_t i = 0; i < remark.size(); ++i)
         if (!isBlank(remark[i])) {
-            page.fittingFontFor("Courier New", points, host::text::trimRight(remark[i]), x0,
-                                x0 + kRightColumn - kColumnGap);
+            page.fittingFontFor("Courier New", points, host::text::trimRight(remark[i]), x0, remarkRight);
             page.text(x0, g.y(kFirstRemarkLine + step * double(i)), remark[i]);
         }
 
