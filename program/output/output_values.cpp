@@ -67,10 +67,14 @@ bool isBlank(std::string_view text) {
 }
 
 std::vector<std::string> remarkLines(const std::string& remark) {
+    // The window ends a line with CR LF, whose line feed goes. A tool of another system ends it with
+    // a line feed alone, which taken out glued each line to the next: it ends a line as a CR does.
     std::string text;
-    for (char c : remark)
-        if (c != '\n')
-            text += c;
+    for (std::size_t i = 0; i < remark.size(); ++i)
+        if (remark[i] != '\n')
+            text += remark[i];
+        else if (i == 0 || remark[i - 1] != '\r')
+            text += '\r';
     std::vector<std::string> lines;
     std::size_t start = 0;
     for (std::size_t cr = text.find('\r'); cr != std::string::npos; cr = text.find('\r', start)) {

@@ -150,5 +150,54 @@ TEST_F(UnusualDataTest, ARemarkOfLongWordsIsPrintedWholeInASizeToBeRead) {
     }
 }
 
+// A remark another program (a tool of another system, an import) stored with line feeds alone as
+// its line ends: the line feeds were taken out and the lines printed as one, the last word of each
+// glued to the first of the next ("ZeileZweite"), on the letter, the request sheet and in the
+// letter's text alike. Each line stands on a line of its own, whole, as with the window's CR LF.
+TEST_F(UnusualDataTest, ARemarkWithLineFeedsAloneKeepsItsLines) {
+    add("LIEF", {{{"LIEFNAME", "ALPHA"}, {"NAME1", "Alpha Stanztechnik"}}});
+    add("LIEFGRP2", {{{"CODE", "G1"}, {"LIEFNAME", "ALPHA"}}});
+    const std::vector<std::string> lines = {"Erste Zeile", "Zweite Zeile", "Dritte Zeile"};
+    struct Case {
+        const char* what;
+        std::string remark;
+    } cases[] = {
+        {"line feeds alone", "Erste Zeile\nZweite Zeile\nDritte Zeile\n"},
+        {"line feeds alone, the last without", "Erste Zeile\nZweite Zeile\nDritte Zeile"},
+        {"CR LF", "Erste Zeile\r\nZweite Zeile\r\nDritte Zeile\r\n"},
+        {"both", "Erste Zeile\r\nZweite Zeile\nDritte Zeile\r\n"},
+    };
+    add("VOROVOZ", {{{"ANFRNR", "000001"}, {"CODE", "G1"}}});
+    const int area = openTable("VOROVOZ");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto& a = host::db::area(area);
+        ASSERT_TRUE(a.goTop() && a.lockRecord() && a.fieldPut("BEM", host::Value(c.remark)) && a.commit());
+        a.unlockAll();
+        for (bool letter : {true, false}) {
+            SCOPED_TRACE(letter ? "letter" : "sheet");
+            std::filesystem::remove(pdf());
+            ASSERT_TRUE(letter ? printLetter() : printSheet("VOROVOZ", "Vorovozn"));
+            const std::string page = pageText(1);
+            std::size_t previous = 0;
+            for (const std::string& line : lines) {
+                const std::size_t at = page.find(line);
+                ASSERT_NE(at, std::string::npos) << line << "\n" << page;
+                EXPECT_GT(at, previous) << line;
+                // Alone on its line of the remark's room: what follows it on the page's line is
+                // blanks, or the right column of the letter after them.
+                const std::string rest =
+                    page.substr(at + line.size(), page.find('\n', at) - at - line.size());
+                EXPECT_TRUE(rest.empty() || rest.starts_with("  ")) << line << rest;
+                previous = at;
+            }
+        }
+        host::db::select(area);
+        const std::string all = text(letterChoice());
+        EXPECT_THAT(all,
+                    HasSubstr("Bemerkung / Comment:\r\nErste Zeile\r\nZweite Zeile\r\nDritte Zeile\r\n\r\n"));
+    }
+}
+
 }  // namespace
 }  // namespace vorovoz::testing
