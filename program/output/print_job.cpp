@@ -117,6 +117,32 @@ void tellOutput(const host::Printer& printer) {
     SETSTATUSMESSAGE(host::Value(told), host::Value(), host::Value(3000));
 }
 
+// The letter and the record sheets are forms laid out on an upright sheet. On a sheet the printer
+// setup turned across, the letter's lines were pushed together until they ran into each other and
+// the offer sheet's comparison costs fell off the page: they are printed upright, and the printer
+// keeps the setup's choice for the lists, which the wider sheet suits.
+class UprightForm {
+public:
+    UprightForm(host::Printer& printer, bool form) : printer_(printer), kept_(printer.settings()) {
+        if (form && kept_.orientation == host::Orientation::landscape) {
+            host::PrinterSettings upright = kept_;
+            upright.orientation = host::Orientation::portrait;
+            turned_ = printer_.setSettings(upright);
+        }
+    }
+    ~UprightForm() {
+        if (turned_)
+            printer_.setSettings(kept_);
+    }
+    UprightForm(const UprightForm&) = delete;
+    UprightForm& operator=(const UprightForm&) = delete;
+
+private:
+    host::Printer& printer_;
+    host::PrinterSettings kept_;
+    bool turned_ = false;
+};
+
 bool failed(host::Printer& printer, const std::string& reason) {
     printer.abortDoc();
     ERRORBOX(host::Value("Der Druck ist nicht möglich;"_cp + reason));
@@ -126,8 +152,9 @@ bool failed(host::Printer& printer, const std::string& reason) {
 }  // namespace
 
 bool runPrintJob(host::Printer& printer, const PrintRequest& request) {
-    PrintPage page(printer, ini::read(ini::kRemark));
     Body body = request.list ? listBody(request.choice) : Body::none;
+    UprightForm upright(printer, !request.list || body == Body::letter);
+    PrintPage page(printer, ini::read(ini::kRemark));
     if (!printer.startDoc(printoutName(request, body)))
         return failed(printer, printer.lastError());
     try {

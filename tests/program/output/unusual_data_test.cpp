@@ -538,5 +538,64 @@ TEST_F(UnusualDataTest, AComparisonOfManyOffersAtTheLargestAndSmallestPrices) {
     EXPECT_THAT(overprinted(found), ::testing::IsEmpty());
 }
 
+// The printer setup offers a sheet turned across ("Querformat"), which suits the wide lists. The
+// letter and the record sheets are forms laid out on an upright sheet: across, the letter's lines
+// were pushed together until they ran into each other, and the offer sheet's comparison costs fell
+// below the printable area and off the page. They are printed upright, whole, nothing over
+// another; a list keeps the sheet across, and the printer keeps the setup's choice.
+TEST_F(UnusualDataTest, TheLetterAndTheSheetsStandUprightWhenTheSetupTurnsTheSheetAcross) {
+    add("LIEF", {{{"LIEFNAME", "ALPHA"}, {"NAME1", "Alpha Stanztechnik"}, {"NAME2", "Werk Süd"_cp}}});
+    add("LIEFGRP2", {{{"CODE", "G1"}, {"LIEFNAME", "ALPHA"}}});
+    add("LIEFGRP1", {{{"CODE", "G1"}, {"BEN1", "Federn"}}});
+    add("USER", {{{"NAME", "Krause"}, {"EMAIL", "krause@corvane.example"}}});
+    add("VOROVOZ", {{{"ANFRNR", "000001"},
+                     {"CODE", "G1"},
+                     {"NAME", "Krause"},
+                     {"BEM", "Zeile eins\r\nZeile zwei\r\n"}}});
+    add("ANGEBOT", {{{"MATNR", "4711"},
+                     {"LIEFNAME", "ALPHA"},
+                     {"PREIS", 12.5},
+                     {"MENGE_VGL", 1000},
+                     {"WKZKOST", 300},
+                     {"BEM", "Lieferung in Kisten"}}});
+    struct Case {
+        const char* what;
+        const char* table;
+        bool upright;
+        std::vector<std::string> shown;  // words the page must show
+    } cases[] = {
+        {"AFLISTE", "VOROVOZ", true, {"Alpha", "Krause", "000001", "Zeile", "eins", "zwei", "(proposal):"}},
+        {"VOROVOZ", "VOROVOZ", true, {"000001", "Federn", "Zeile", "eins", "zwei"}},
+        {"ANGEBOT", "ANGEBOT", true, {"Alpha", "Werk", "Kisten", "inklusive", "125", "425"}},
+        {"USER", "USER", true, {"Krause", "krause@corvane.example"}},
+        {"USLISTE", "USER", false, {"Komplettliste", "Krause"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host::db::closeAll();
+        openTable(c.table);
+        host::Printer printer("PDF");
+        ASSERT_TRUE(printer.setSettings({host::Paper::a4, host::Orientation::landscape, ""}));
+        output::PrintRequest request;
+        request.list = c.what == std::string("AFLISTE") || c.what == std::string("USLISTE");
+        request.choice.className = c.what;
+        request.choice.supplierLetter = true;
+        request.choice.title = "Satz";
+        ASSERT_TRUE(output::runPrintJob(printer, request)) << (boxes.empty() ? "" : boxes[0]);
+        EXPECT_THAT(pdfInfo("Page size"), HasSubstr(c.upright ? "595 x 842" : "842 x 595"));
+        const auto sheet = host::paperSize(
+            host::Paper::a4, c.upright ? host::Orientation::portrait : host::Orientation::landscape);
+        const std::vector<Word> found = words();
+        for (const std::string& word : c.shown)
+            EXPECT_TRUE(find(found, word)) << word;
+        EXPECT_THAT(overprinted(found), ::testing::IsEmpty());
+        for (const Word& w : found) {
+            EXPECT_LE(w.yMax, points(sheet[1] - sheet[3]) + 3.5) << w.text << " below the printable area";
+            EXPECT_LE(w.xMax, points(sheet[4]) + 0.01) << w.text;
+        }
+        EXPECT_EQ(printer.settings().orientation, host::Orientation::landscape);
+    }
+}
+
 }  // namespace
 }  // namespace vorovoz::testing
