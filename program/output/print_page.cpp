@@ -32,8 +32,20 @@ void PrintPage::fittingFontFor(std::string_view face, double points, std::string
     fitInto(face, points, cp850Text, limit - x);
 }
 
+void PrintPage::faceAndSize(std::string_view face, double points) {
+    // Not by a compound name: it names whole points alone, and "7.5.Courier New" would be the face
+    // "5.Courier New" in 7 points, which is no face and so the labels' proportional one.
+    if (font_)
+        font_->destroy();
+    font_ = host::make<host::FontObject>(ps_);
+    font_->familyName(std::string(face));
+    font_->nominalPointSize(points);
+    font_->create();
+    ps_->setFont(font_);
+}
+
 void PrintPage::fitInto(std::string_view face, double points, std::string_view sample, double room) {
-    font(host::Font{std::string(face), points}.compoundName());
+    faceAndSize(face, points);
     const std::string row(sample);
     double width = ps_->queryTextBox(row)[2].x;
     if (width <= room || width <= 0)
@@ -43,12 +55,7 @@ void PrintPage::fitInto(std::string_view face, double points, std::string_view s
     // again and step down until the row fits.
     double size = std::floor(points * room / width * 10) / 10;
     for (;;) {
-        font_->destroy();
-        font_ = host::make<host::FontObject>(ps_);
-        font_->familyName(std::string(face));
-        font_->nominalPointSize(size);
-        font_->create();
-        ps_->setFont(font_);
+        faceAndSize(face, size);
         if (size <= 1 || ps_->queryTextBox(row)[2].x <= room)
             return;
         size = std::round(size * 10 - 1) / 10;
@@ -56,7 +63,7 @@ void PrintPage::fitInto(std::string_view face, double points, std::string_view s
 }
 
 std::size_t PrintPage::columnsIn(std::string_view face, double points, double room) {
-    font(host::Font{std::string(face), points}.compoundName());
+    faceAndSize(face, points);
     // Advances are whole units of the page: measured as a row, not one character times n.
     double one = ps_->queryTextBox("X")[2].x;
     if (one <= 0)

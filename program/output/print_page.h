@@ -81,6 +81,9 @@ public:
     host::PS& ps() { return *ps_; }
 
 private:
+    // Destroys the font object, creates it with the face in the size, a fraction of a point too,
+    // and sets it.
+    void faceAndSize(std::string_view face, double points);
     void fitInto(std::string_view face, double points, std::string_view sample, double room);
 
     host::Printer& printer_;

@@ -597,5 +597,38 @@ TEST_F(UnusualDataTest, TheLetterAndTheSheetsStandUprightWhenTheSetupTurnsTheShe
     }
 }
 
+// A remark of more lines than its room stands closer together in a smaller size, a size of a
+// fraction of a point. Named by such a size the values' fixed-pitch face was lost and the lines came
+// out in the labels' proportional face. They keep the values' face: a line of narrow letters as
+// wide as one of broad ones.
+TEST_F(UnusualDataTest, ARemarkSetSmallerKeepsTheValuesFixedPitchFace) {
+    add("LIEF", {{{"LIEFNAME", "ALPHA"}, {"NAME1", "Alpha Stanztechnik"}}});
+    add("LIEFGRP2", {{{"CODE", "G1"}, {"LIEFNAME", "ALPHA"}}});
+    add("VOROVOZ", {{{"ANFRNR", "000001"}, {"CODE", "G1"}}});
+    const int area = openTable("VOROVOZ");
+    for (bool letter : {true, false}) {
+        SCOPED_TRACE(letter ? "letter" : "sheet");
+        std::string remark;
+        for (int n = 0; n < (letter ? 12 : 36); ++n)
+            remark += n % 2 ? "WWWWWW\r\n" : "iiiiii\r\n";
+        auto& a = host::db::area(area);
+        ASSERT_TRUE(a.goTop() && a.lockRecord() && a.fieldPut("BEM", host::Value(remark)) && a.commit());
+        a.unlockAll();
+        std::filesystem::remove(pdf());
+        ASSERT_TRUE(letter ? printLetter() : printSheet("VOROVOZ", "Vorovozn"));
+        std::vector<double> narrow, broad;
+        for (const Word& w : words()) {
+            if (w.text == "iiiiii")
+                narrow.push_back(w.xMax - w.xMin);
+            else if (w.text == "WWWWWW")
+                broad.push_back(w.xMax - w.xMin);
+        }
+        ASSERT_EQ(narrow.size() + broad.size(), letter ? 12u : 36u);
+        for (double n : narrow)
+            for (double b : broad)
+                EXPECT_NEAR(n, b, 0.02 * b) << "the remark is not in the values' fixed-pitch face";
+    }
+}
+
 }  // namespace
 }  // namespace vorovoz::testing
