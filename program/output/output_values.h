@@ -46,8 +46,9 @@ std::string progressMessage(std::string_view prefix);
 std::string dateLine(const std::string& headerText);
 
 // Lines of a request's remark as the letters take them: line feeds removed, the pieces between
-// carriage returns, a line feed alone (the line end of another system's tools) taken as one; a last piece without its carriage return is kept when it is not blank, so no
-// text of the remark is lost.
+// carriage returns, a line feed alone (the line end of another system's tools) taken as one; a
+// last piece without its carriage return is kept when it is not blank, so no text of the remark is
+// lost.
 std::vector<std::string> remarkLines(const std::string& remark);
 // A remark line in pieces of at most `columns` characters, so that a line of the remark's room set
 // in the values' size holds each: broken at the last blank that keeps a piece within them (the
