@@ -2471,16 +2471,23 @@ bool UnitLog::recover(DbFile& tableFile, const TableUnits& table, bool lockIndex
         // unit past the one the header names is unfinished where its station may have ended after
         // logging it; one whose station is alive or closed the table finished it, and the header
         // before it is another program's (one that wrote back the header it had read), whose later
-        // edit of the unit's values stays. A unit followed by another, or past the header by more
-        // than one, was finished too, whoever wrote it: the next unit's writer logs its record after
-        // the one the header names, so it found this unit named (a unit logged and never named is
-        // the log's last, right after the header's). The header was put back since by another
-        // program (a copy of the table restored over it); read as a dead station's, the units it
-        // undid were written again over it. Where their writer's machine may have lost them, the
-        // rule writes them again all the same.
+        // edit of the unit's values stays. A unit followed by another was finished too, whoever
+        // wrote it: the next unit's writer logs its record after the one the header names, so it
+        // found this unit named. Where the log's last unit lies past the header by more than one,
+        // its writer found the unit before it named, and the header was written back since by
+        // another program: one that had read it before an earlier unit of that station (as tools
+        // that rewrite the header when they close a table do), or a copy of the table put back. The
+        // log tells whether its station finished it (the note after its record, or its station's
+        // entry). A file shorter than the unit before it left it (the kernel's size) is a copy put
+        // back: nothing of the units is written over it where their writer's machine kept them. A
+        // copy of the same length nothing the kernel or the log keeps tells from such a header: the
+        // unit is completed over it, each value whole, as over another program's write.
         // A unit its station noted finished (right after its record) was, whatever became of the
         // station since.
-        bool loggedLast = tag == table.tag + 1 && !unitFollows(log, h, at + r.length, tag + 1);
+        const bool pastByMore = int32_t(tag - table.tag) > 1;
+        bool loggedLast = !unitFollows(log, h, at + r.length, tag + 1) &&
+                          (tag == table.tag + 1 ||
+                           (pastByMore && tableFile.size() >= fit.endOfFileByte(tag - 1).value_or(0)));
         bool unfinished =
             (table.incomplete && !table.writingAgain && tag == table.tag) ||
             (loggedLast && rule.stationMayHaveEnded(r.writer, tag,

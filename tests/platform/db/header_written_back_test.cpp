@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -225,6 +226,177 @@ TEST_F(HeaderWrittenBackTest, AStationKilledAtEveryWriteOfItsSaveLeavesAFinished
             }
             EXPECT_EQ(fieldAsPerlReadsIt(table(), 10, "PREIS"), price);
             EXPECT_EQ(fieldOf(2, "PREIS"), "22");
+            if (HasFailure())
+                return;
+        }
+    }
+}
+
+// When the other program, which read the table's header before A's first save, writes it back: after
+// that save, before A begins its second; or once A was killed in its second save.
+enum class WrittenBack { BeforeTheSecondSave, AfterTheKill };
+
+// K saves record 2's price; the other program reads the table's header; A saves record 9's price 999
+// and then renames record 10 and sets its price 1010 in one save, killed at its k-th operation on a
+// file, for every k until that save returns. The program sets record 9's price to 2222 and record
+// 10's postcode to P7777 and writes back the header it read, before A's second save (A then refuses
+// that save: the header names a unit before the last one it saw, as an older copy would) or after its
+// kill, when the second save lies two past the header's unit. Whoever meets the log next (K's close,
+// the next first open, K's next save) completes A's second save where its station left it unfinished:
+// record 10 holds both of its fields or neither (as Perl's XBase reads it too), the index fits, and
+// the program's edits stay (A's first save was finished in this machine's run, and the second did not
+// write the postcode); nobody is told, as nothing the program wrote is written over.
+TEST_F(HeaderWrittenBackTest, ASaveKilledTwoPastAHeaderWrittenBackIsCompletedWhole) {
+    for (WrittenBack when : {WrittenBack::BeforeTheSecondSave, WrittenBack::AfterTheKill})
+        for (Keeper end : {Keeper::Closes, Keeper::Killed, Keeper::SavesAndCloses}) {
+            bool done = false;
+            for (int k = 1; !done; ++k) {
+                SCOPED_TRACE(keeperEnd(end));
+                SCOPED_TRACE(when == WrittenBack::BeforeTheSecondSave ? "written back before A's second save"
+                                                                      : "written back after A's kill");
+                SCOPED_TRACE("A killed at its operation " + std::to_string(k));
+                ASSERT_NO_FATAL_FAILURE(makeTable());
+                auto keeper = std::make_unique<SavingStation>(thisMachineNow(), index());
+                auto a = std::make_unique<SavingStation>(thisMachineNow(), index());
+                ASSERT_TRUE(keeper->save(2, "PREIS", "22"));
+                const std::string readAtItsOpen = header();
+                ASSERT_TRUE(a->save(9, "PREIS", "999"));
+                auto programWritesBack = [&] {
+                    setFieldAsTool(Tool::Bytes, table(), 9, "PREIS", "2222");
+                    setFieldAsTool(Tool::Bytes, table(), 10, "PLZ", "P7777");
+                    writeBack(readAtItsOpen);
+                };
+                if (when == WrittenBack::BeforeTheSecondSave) {
+                    ASSERT_NO_FATAL_FAILURE(programWritesBack());
+                }
+                ASSERT_EQ(a->order("die " + std::to_string(k)), "set");
+                const std::string answer = a->order("save 10 LIEFNAME ZZZ10 PREIS 1010");
+                ASSERT_TRUE(answer == "saved" || answer == "failed" || answer.starts_with("killed")) << answer;
+                // Written back before it, the header names a unit before the last one A saw: A takes
+                // the table for an older copy put in its place and refuses the save, writing nothing.
+                if (when == WrittenBack::BeforeTheSecondSave) {
+                    EXPECT_EQ(answer, "failed");
+                }
+                done = !answer.starts_with("killed");
+                a->kill();
+                if (when == WrittenBack::AfterTheKill) {
+                    ASSERT_NO_FATAL_FAILURE(programWritesBack());
+                }
+                NoticeLog notices;
+                int told = 0;
+                if (end == Keeper::Closes) {
+                    told = keeper->close();
+                } else if (end == Keeper::Killed) {
+                    keeper->kill();
+                    ASSERT_TRUE(open("SUPPLIER"));
+                    ASSERT_TRUE(close());
+                    told = int(notices.recordsWrittenOver());
+                } else {
+                    EXPECT_TRUE(keeper->save(5, "PREIS", "555"));
+                    told = keeper->close() + int(notices.recordsWrittenOver());
+                }
+                EXPECT_EQ(told, 0);
+                EXPECT_FALSE(logLeftAt(path("SUPPLIER.dbf-log")));
+                // A save A finished, the header that ends it written (or all but that header), before
+                // the program wrote its header back: the index holds a key of a table state that header
+                // takes back, and is refused as after another program's write, then built again. Any
+                // other way the index fits.
+                const bool finished = answer == "saved" || answer == "killed noted";
+                const std::string indexOpened = openWithIndexError("SUPPLIER", index());
+                if (finished && when == WrittenBack::AfterTheKill) {
+                    EXPECT_EQ(indexOpened.substr(0, indexOpened.find(' ')), std::to_string(gen::kCorruption));
+                    ASSERT_TRUE(open("SUPPLIER") && area().createIndex(index(), "BYNAME", "LIEFNAME"));
+                    ASSERT_TRUE(close());
+                } else {
+                    EXPECT_EQ(indexOpened, "") << "the index does not fit the table";
+                }
+                if (HasFailure())
+                    return;
+                const std::string name = fieldOf(10, "LIEFNAME");
+                const std::string price = fieldOf(10, "PREIS");
+                EXPECT_TRUE((name == "ZZZ10" && price == "1010") || (name == "INIT10" && price == "0"))
+                    << "record 10 holds " << name << " " << price << ": a save half written";
+                if (finished) {
+                    EXPECT_EQ(name, "ZZZ10") << "a save A finished was lost";
+                }
+                EXPECT_EQ(fieldAsPerlReadsIt(table(), 10, "LIEFNAME"), name);
+                EXPECT_EQ(fieldOf(10, "PLZ"), "P7777");
+                EXPECT_EQ(fieldOf(9, "PREIS"), "2222");
+                EXPECT_EQ(fieldOf(2, "PREIS"), "22");
+                if (end == Keeper::SavesAndCloses) {
+                    EXPECT_EQ(fieldOf(5, "PREIS"), "555");
+                }
+                if (HasFailure())
+                    return;
+            }
+        }
+}
+
+// A copy of the table (with its index, or alone) taken after K's save is put back, renamed over the
+// table or written over it in place, as a user restores one after the program ended badly: since the
+// copy, A appended a supplier, then renamed record 10 and set its price in one save, killed at its
+// k-th operation on a file, for every k until that save returns; K is killed too and the table opened
+// next. Nothing of A's saves is written over the copy: it stays as it was put back, nobody is told, no
+// log is left, and an index not put back with it (it holds keys the copy lacks) is refused and built
+// again.
+TEST_F(HeaderWrittenBackTest, ACopyPutBackOverASaveKilledTwoPastItsHeaderStaysAsPutBack) {
+    enum class PutBack { RenamedOver, InPlace, TableAloneInPlace };
+    namespace fs = std::filesystem;
+    for (PutBack way : {PutBack::RenamedOver, PutBack::InPlace, PutBack::TableAloneInPlace}) {
+        bool done = false;
+        for (int k = 1; !done; ++k) {
+            SCOPED_TRACE(way == PutBack::RenamedOver ? "table and index renamed over"
+                         : way == PutBack::InPlace   ? "table and index written over in place"
+                                                     : "the table alone written over in place");
+            SCOPED_TRACE("A killed at its operation " + std::to_string(k));
+            ASSERT_NO_FATAL_FAILURE(makeTable());
+            auto keeper = std::make_unique<SavingStation>(thisMachineNow(), index());
+            auto a = std::make_unique<SavingStation>(thisMachineNow(), index());
+            ASSERT_TRUE(keeper->save(2, "PREIS", "22"));
+            const std::string tableCopy = readFile(table());
+            const std::string indexCopy = readFile(index());
+            ASSERT_EQ(a->order("append LIEFNAME NEW11"), "saved");
+            ASSERT_EQ(a->order("die " + std::to_string(k)), "set");
+            const std::string answer = a->order("save 10 LIEFNAME ZZZ10 PREIS 1010");
+            ASSERT_TRUE(answer == "saved" || answer.starts_with("killed")) << answer;
+            done = answer == "saved";
+            a->kill();
+            keeper->kill();
+            auto putBack = [&](const std::string& file, const std::string& copy) {
+                if (way == PutBack::RenamedOver) {
+                    writeFile(file + ".restored", copy);
+                    fs::rename(file + ".restored", file);
+                } else {
+                    writeFile(file, copy);
+                }
+            };
+            putBack(table(), tableCopy);
+            if (way != PutBack::TableAloneInPlace) {
+                putBack(index(), indexCopy);
+            }
+            NoticeLog notices;
+            ASSERT_TRUE(open("SUPPLIER"));
+            ASSERT_TRUE(close());
+            EXPECT_EQ(notices.recordsWrittenOver(), 0u);
+            EXPECT_FALSE(logLeftAt(path("SUPPLIER.dbf-log")));
+            EXPECT_EQ(readFile(table()).substr(dbf::kHeaderSize), tableCopy.substr(dbf::kHeaderSize))
+                << "the copy put back was written over";
+            const std::string indexOpened = openWithIndexError("SUPPLIER", index());
+            if (way == PutBack::TableAloneInPlace) {
+                EXPECT_EQ(indexOpened.substr(0, indexOpened.find(' ')), std::to_string(gen::kCorruption));
+                ASSERT_TRUE(open("SUPPLIER") && area().createIndex(index(), "BYNAME", "LIEFNAME"));
+                ASSERT_TRUE(close());
+            } else {
+                EXPECT_EQ(indexOpened, "") << "the index put back with its table does not fit it";
+            }
+            if (HasFailure())
+                return;
+            EXPECT_EQ(fieldOf(10, "LIEFNAME"), "INIT10");
+            EXPECT_EQ(fieldAsPerlReadsIt(table(), 10, "LIEFNAME"), "INIT10");
+            EXPECT_EQ(fieldOf(2, "PREIS"), "22");
+            ASSERT_TRUE(open("SUPPLIER"));
+            EXPECT_EQ(area().lastRec(), 10u);
+            ASSERT_TRUE(close());
             if (HasFailure())
                 return;
         }

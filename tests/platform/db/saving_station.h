@@ -26,7 +26,10 @@ namespace host::db::test {
 
 // A station in a process of its own, on the machine given: it opens SUPPLIER with the index and then
 // follows the orders it is sent, a line each, answering each with a line:
-//   "save R FIELD VALUE"  commits the field of record R (a number for PREIS): "saved" or "failed";
+//   "save R FIELD VALUE [FIELD VALUE ...]"
+//                         commits the fields of record R in one save (a number for PREIS): "saved" or
+//                         "failed";
+//   "append FIELD VALUE"  appends a record with the field set, in one save: "saved" or "failed";
 //   "close"               closes the table: "closed N", N the records the notices it heard told of;
 //   "die K"               from now on it is killed at its K-th operation on a file that is no read (a
 //                         write, a flush, a cut), or with K 0 at its next unit's first index write:
@@ -51,7 +54,10 @@ public:
                 std::istringstream words(*order);
                 std::string verb, field, value;
                 uint32_t recno = 0;
-                words >> verb >> recno >> field >> value;
+                words >> verb;
+                if (verb != "append")
+                    words >> recno;
+                words >> field >> value;
                 if (verb == "die") {
                     dieAt(recno);
                     answers_.putLine("set");
@@ -64,9 +70,18 @@ public:
                     return closed;
                 }
                 WorkArea& a = area();
-                Value v = field == "PREIS" ? Value(Number{std::stod(value), 2}) : Value(value);
-                bool saved = a.goTo(recno) && a.lockRecord(recno) && a.fieldPut(field, v) && a.commit();
-                a.unlockAll();
+                bool saved = false;
+                // An error the engine raises (a table it takes for replaced) fails the save alone.
+                try {
+                    saved = verb == "append" ? a.appendBlank() : a.goTo(recno) && a.lockRecord(recno);
+                    for (bool more = true; saved && more; more = bool(words >> field >> value))
+                        saved = a.fieldPut(field, field == "PREIS" ? Value(Number{std::stod(value), 2})
+                                                                   : Value(value));
+                    saved = saved && a.commit();
+                    a.unlockAll();
+                } catch (const std::exception&) {
+                    saved = false;
+                }
                 answers_.putLine(saved ? "saved" : "failed");
             }
             return false;
