@@ -72,6 +72,12 @@ int openLockFile(const std::string& file, const std::string& directory) {
                                            (folder.groupMay & host::files::AccessList::kWrite) != 0)
             (void)::fchown(fd, uid_t(-1), folder.group);
         ::fchmod(fd, 0640);
+        // A folder's list for new files gives its entries the folder's rights, the group's execute
+        // right too: an entry keeps reading and writing at most, as on every file the program makes.
+        if (host::files::AccessList list; host::files::AccessList::ofFile(fd, list) && list.extended()) {
+            list.limitTo(host::files::AccessList::kRead | host::files::AccessList::kWrite);
+            (void)list.giveTo(fd);
+        }
         return fd;
     }
     if (errno != EEXIST)

@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string_view>
 #include <tuple>
 #include <utility>
@@ -780,6 +781,33 @@ TEST_F(CheckIndexLockTest, TheStartLockFileIsTheDirectorysGroupsWithoutTheSetGro
     int status = 0;
     ASSERT_EQ(::waitpid(buyer, &status, 0), buyer);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "another buyer cannot take the start lock";
+}
+
+// A data directory of the buyers' group whose list for new files names the group: the list gives a
+// new file's entries the directory's rights, execute among them. The start lock file keeps reading
+// and writing at most in every entry, the group reads it, and others get nothing.
+TEST_F(CheckIndexLockTest, TheStartLockFileKeepsNoExecuteRightOfTheDirectorysListForNewFiles) {
+    constexpr gid_t kBuyers = 61000;
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving the directory the buyers' group needs root";
+    ASSERT_EQ(::chown(dir.c_str(), 0, kBuyers), 0);
+    ASSERT_EQ(::chmod(dir.c_str(), 02770), 0);
+    host::ProgramResult set =
+        host::runProgram({"setfacl", "-d", "-m", "u:61001:rwx,g:" + std::to_string(kBuyers) + ":rw", dir});
+    if (set.exitCode != 0)
+        GTEST_SKIP() << "the file system keeps no access lists: " << set.errors;
+    CHECKINDEX();
+    ASSERT_TRUE(errors.empty()) << errors[0].description;
+    host::ProgramResult list = host::runProgram({"getfacl", "-n", "-p", path("VOROVOZ.LCK")});
+    ASSERT_EQ(list.exitCode, 0) << list.errors;
+    std::vector<std::string> entries;
+    std::istringstream lines(list.output);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty() && line[0] != '#')
+            entries.push_back(line.substr(0, line.find('\t')));
+    EXPECT_EQ(entries, (std::vector<std::string>{"user::rw-", "user:61001:rw-", "group::rw-",
+                                                 "group:61000:rw-", "mask::r--", "other::---"}))
+        << list.output;
 }
 
 TEST_F(CheckIndexLockTest, AStationHoldingTheStartLockIsReportedAfterTheLockWait) {
