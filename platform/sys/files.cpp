@@ -222,10 +222,20 @@ bool lookAtPlaceTaken(const std::string& path, PlaceTaken& place) {
 // owner loses nothing by no longer owning it, and nobody gains), or what a new file gets in the
 // folder; no right but to read and write in any entry of it. False, with lastError set.
 bool accessOfNewFile(int fd, const std::string& folder, const PlaceTaken& place, AccessList& access) {
-    if (place.replaces)
+    if (place.replaces) {
         access = place.access.forOwner(::geteuid(), place.old.st_gid);
-    else if (!AccessList::madeIn(folder, 0666, fd, access))
-        return failed(errno);
+    } else {
+        if (!AccessList::madeIn(folder, 0666, fd, access))
+            return failed(errno);
+        // In a folder a group shares, others get no right the folder keeps from them: a printout
+        // of a member with umask 002 in the group's folder of mode 2770 would be theirs to read once
+        // it is moved or linked out of it, or the folder opened.
+        struct stat st {};
+        if (::stat(folder.c_str(), &st) != 0)
+            return failed(errno);
+        if (st.st_mode & S_IWGRP)
+            access.setMode(access.mode() & ~(S_IRWXO & ~st.st_mode));
+    }
     access.limitTo(AccessList::kRead | AccessList::kWrite);
     return true;
 }

@@ -77,7 +77,8 @@ void setLastError(int code);
 // when that fails part-way), and only a regular file with one name that its name still leads to, and
 // alone, after it was opened (else EINVAL, EMLINK, ESTALE). A file we may not write stays untouched.
 // The new file keeps the old one's group and access (its permission bits and access list), or gets
-// what a new file gets in the directory (its list for new files, else 0666 less the umask), never
+// what a new file gets in the directory (its list for new files, else 0666 less the umask; in a
+// directory a group may write, no right of others the directory does not grant them), never
 // more than reading and writing: no set-ID, sticky or execute bit, whatever stood there before (a
 // file written in place loses them too, and one whose bits cannot be taken off, another's, is not
 // written: ENOEXEC). An access list that cannot be read or kept fails the write. False on failure,
@@ -142,7 +143,8 @@ int openOwn(std::string_view name, int64_t maxBytes);
 // does: a regular file there must be one the caller may write (renaming over a file needs no right
 // to write it; else the system's code, EACCES), and the new file gets its group and access (its
 // permission bits and access list); where nothing, a link or another kind of file lies there, what
-// a file made with mode 0666 gets in that folder (its list for new files, else the umask's). Never
+// a file made with mode 0666 gets in that folder (its list for new files, else the umask's; in a
+// folder a group may write, no right of others the folder does not grant them). Never
 // more than reading and writing. A folder at the name fails (EISDIR), and so does a group the caller
 // may not give (EPERM). False, with lastError set.
 bool takeOverAccess(int fd, const std::string& osName);

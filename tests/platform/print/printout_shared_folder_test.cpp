@@ -85,11 +85,11 @@ protected:
     }
 
     // The shared folder, empty, root's with the group kBuyers, set-group-ID.
-    void freshFolder() {
+    void freshFolder(mode_t mode = 02775) {
         fs::remove_all(shared_);
         ASSERT_EQ(::mkdir(shared_.c_str(), 0700), 0);
         ASSERT_EQ(::chown(shared_.c_str(), 0, kBuyers), 0);
-        ASSERT_EQ(::chmod(shared_.c_str(), 02775), 0);
+        ASSERT_EQ(::chmod(shared_.c_str(), mode), 0);
     }
 
     // Runs lay as uid with umask in this thread.
@@ -141,6 +141,7 @@ TEST_F(PrintoutInSharedFolder, ThePrintoutKeepsTheAccessOfTheFileItReplacesOrGet
         mode_t annasUmask;
         mode_t mode;        // the printout's permission bits
         std::string entry;  // a line its access list shows, "": none asked for
+        mode_t folder = 02775;
     };
     const Case cases[] = {
         {"Bernd's file the group may write", kBernd, 002, "", "", 022, 0664, ""},
@@ -149,12 +150,16 @@ TEST_F(PrintoutInSharedFolder, ThePrintoutKeepsTheAccessOfTheFileItReplacesOrGet
          022, 0660, "user:61002:rw-"},
         {"no file, Anna's umask 002", 0, 0, "", "", 002, 0664, ""},
         {"no file, Anna's umask 077", 0, 0, "", "", 077, 0600, ""},
+        // Others, whom the folder keeps out, get nothing a moved or linked printout would show them.
+        {"no file, Anna's umask 002, a folder others may not enter", 0, 0, "", "", 002, 0660, "", 02770},
+        {"no file, a list for new files that lets others read, a folder others may not enter", 0, 0, "",
+         "u::rwx,g::rwx,o::r-x", 002, 0660, "", 02770},
         {"no file, the folder's list for new files", 0, 0, "", "u::rwx,g::rwx,u:61002:rwx,m::rwx,o::---", 077,
          0660, "user:61002:rw-\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        freshFolder();
+        freshFolder(c.folder);
         if (!c.listForNewFiles.empty())
             access_lists::setListForNewFiles(shared_, c.listForNewFiles);
         ASSERT_TRUE(c.owner == 0 ||
