@@ -139,9 +139,10 @@ TEST_F(UnusualDataTest, ARemarkOfLongWordsIsPrintedWholeInASizeToBeRead) {
                 }
             EXPECT_EQ(shown, wanted);
             // Words with blanks between them are broken at a blank, each word whole on its line.
-            if (r.remark == words)
+            if (r.remark == words) {
                 for (int i = 0; i < 15; ++i)
                     EXPECT_TRUE(find(page, "Bemerkungswort" + std::to_string(i))) << i;
+            }
             // Readable: at least seven tenths of the values' own size (10 points on the letter,
             // 12 on the sheet; pdftotext gives a word's height as about its size).
             EXPECT_GE(smallest, 0.7 * (letter ? 10 : 12)) << "the remark is printed too small to be read";
