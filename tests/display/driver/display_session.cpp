@@ -71,7 +71,7 @@ struct XServer {
         if (pipe(fds) != 0)
             return;
         fcntl(fds[0], F_SETFD, FD_CLOEXEC);
-        std::string size = width() == 2560 ? "2560x1024x24" : "1280x1024x24";
+        std::string size = std::to_string(screenWidth(desk)) + "x" + std::to_string(screenHeight(desk)) + "x24";
         pid = spawnProgram({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", size, "-br",
                             "-nolisten", "tcp", "-noreset"},
                            environmentWithout({"DISPLAY="}));
@@ -111,6 +111,8 @@ struct XServer {
             else if (!layBottomPanel())
                 failed = "openbox never left the panel out of its work area";
         }
+        if (!failed && (desk == Desk::smallWithPanel || desk == Desk::mediumWithPanel) && !layBottomPanel())
+            failed = "openbox never left the panel out of its work area";
         if (failed) {
             // Said here: a program started at no display looks like one that never answers.
             std::fprintf(stderr, "display test: the desk at %s did not come up: %s\n", display.c_str(),
@@ -126,7 +128,7 @@ struct XServer {
                                                         : layout->addBottomPanel(0, width(), kPanelHeight);
         return panelLaid;
     }
-    int width() const { return kind == Desk::twoMonitors || kind == Desk::panelOnOneMonitor ? 2560 : 1280; }
+    int width() const { return screenWidth(kind); }
     // Starts openbox and waits (bounded) until it manages the screen: xdotool's question about
     // the desktops fails until a window manager answers for them.
     void startWindowManager(const std::vector<std::string>& env) {
@@ -170,6 +172,18 @@ XServer& server(Desk desk) {
             static XServer panelOnOne(desk);
             return panelOnOne;
         }
+        case Desk::small: {
+            static XServer small(desk);
+            return small;
+        }
+        case Desk::smallWithPanel: {
+            static XServer smallWithPanel(desk);
+            return smallWithPanel;
+        }
+        case Desk::mediumWithPanel: {
+            static XServer mediumWithPanel(desk);
+            return mediumWithPanel;
+        }
         default: {
             static XServer bare(desk);
             return bare;
@@ -178,6 +192,33 @@ XServer& server(Desk desk) {
 }
 
 }  // namespace
+
+int screenWidth(Desk desk) {
+    switch (desk) {
+        case Desk::twoMonitors:
+        case Desk::panelOnOneMonitor:
+            return 2560;
+        case Desk::small:
+        case Desk::smallWithPanel:
+            return 800;
+        case Desk::mediumWithPanel:
+            return 1024;
+        default:
+            return 1280;
+    }
+}
+
+int screenHeight(Desk desk) {
+    switch (desk) {
+        case Desk::small:
+        case Desk::smallWithPanel:
+            return 600;
+        case Desk::mediumWithPanel:
+            return 768;
+        default:
+            return 1024;
+    }
+}
 
 std::chrono::milliseconds faultBound() {
     // Only a fault reaches it: a case several times slower on a machine busy with other builds and

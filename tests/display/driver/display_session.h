@@ -37,8 +37,13 @@ int waitProgram(pid_t pid);
 // `panel`, where a panel comes on request (layBottomPanel), and `twoMonitors`, a screen of
 // 2560 x 1024 shown on two monitors of 1280 x 1024 side by side, the left one primary, with a panel
 // along the bottom of both from the start; `panelOnOneMonitor`, the same two monitors with a panel
-// along the bottom of the right one only.
-enum class Desk { bare, windowManager, panel, twoMonitors, panelOnOneMonitor };
+// along the bottom of the right one only. Small screens as users still have them, with the window
+// manager: `small`, 800 x 600; `smallWithPanel`, 800 x 600 with a panel along the bottom from the
+// start; `mediumWithPanel`, 1024 x 768 with such a panel.
+enum class Desk { bare, windowManager, panel, twoMonitors, panelOnOneMonitor, small, smallWithPanel, mediumWithPanel };
+// The size of the desk's screen in pixels.
+int screenWidth(Desk desk);
+int screenHeight(Desk desk);
 // A panel's height: a task bar that reserves its strip of the screen (a strut).
 constexpr int kPanelHeight = 60;
 

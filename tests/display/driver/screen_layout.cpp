@@ -137,6 +137,12 @@ bool ScreenLayout::addBottomPanel(int x, int width, int height) {
     xcb_atom_t type = c_->atom("_NET_WM_WINDOW_TYPE");
     xcb_atom_t dock = c_->atom("_NET_WM_WINDOW_TYPE_DOCK");
     xcb_change_property(conn, XCB_PROP_MODE_REPLACE, w, type, XCB_ATOM_ATOM, 32, 1, &dock);
+    // The place is the panel's own (a user-given position and size): without it openbox places the
+    // window as it places any new one, in the screen's middle on a small screen, over the programs.
+    uint32_t hints[18] = {1 | 2 | 4 | 8, uint32_t(x), uint32_t(screenHeight - height), uint32_t(width),
+                          uint32_t(height)};
+    xcb_change_property(conn, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18,
+                        hints);
     // left, right, top, bottom, then the start and end of each: the bottom strip from x on.
     uint32_t strut[12] = {0, 0, 0, uint32_t(height), 0, 0, 0, 0, 0, 0, uint32_t(x), uint32_t(x + width - 1)};
     xcb_change_property(conn, XCB_PROP_MODE_REPLACE, w, c_->atom("_NET_WM_STRUT_PARTIAL"), XCB_ATOM_CARDINAL,
