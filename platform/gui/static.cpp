@@ -127,6 +127,11 @@ bool Static::autoSize(std::optional<bool> v) {
 }
 
 bool Static::setCaption(const Value& caption) {
+    // A text taken away is cleared by the next paint, as an empty one is at its first: the clearing
+    // done once before the text came left the text on the screen (a status field still naming the
+    // field of a window closed since).
+    if (type_ == kStaticText && !captionText(caption_).empty())
+        ownerDrawnFilled_ = false;
     caption_ = caption;
     if (status() == 1)
         applyAutoSize();

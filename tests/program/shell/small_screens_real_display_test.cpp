@@ -1,0 +1,343 @@
+// Every window the menus reach, on small screens as users still have them (800 x 600 and 1,024 x 768,
+// with a window manager, also with a task bar that reserves a strip along the bottom), the program
+// started with its own settings and with "Applikation maximiert öffnen". For each window: it lies
+// within the part of the screen the bar leaves free, as the X server shows it; Tab reaches every
+// field and its buttons, each in sight as it takes the focus (a record window scrolls it into
+// sight); and it is closed, its work saved where it has any.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/program/shell/clerk_day_fixture.h"
+#include "tests/program/shell/record_window_view.h"
+#include "tests/program/shell/xbase_files.h"
+
+namespace {
+
+using display_test::Desk;
+using display_test::ScreenRect;
+using namespace record_window_view;
+
+const std::vector<std::string> kUserFields = {"NAME C 20", "ANREDE C 4", "TELEFON C 20", "TELEFAX C 20",
+                                              "EMAIL C 30"};
+const std::vector<std::string> kGroupFields = {"CODE C 4", "BEN1 C 30", "BEN2 C 30"};
+
+struct Screen {
+    const char* what;
+    Desk desk;
+    bool panel;      // a task bar along the bottom reserves its strip
+    bool maximised;  // "Applikation maximiert öffnen"
+};
+
+// A window the user opens: how, what it is titled once open, the controls Tab must reach (the
+// default button among them), and how it is left.
+struct Window {
+    const char* what;
+    std::function<void(display_test::Program&)> open;
+    std::string title;
+    std::vector<std::string> reached;
+    std::function<void(display_test::Program&)> leave;
+    bool recordWindow = false;
+};
+
+class SmallScreensTest : public ClerkDayTest {
+protected:
+    void SetUp() override {
+        ClerkDayTest::SetUp();
+        if (IsSkipped())
+            return;
+        if (auto missing = display_test::missingTools(Desk::windowManager); !missing.empty())
+            GTEST_SKIP() << "missing: " << missing;
+    }
+
+    // The suppliers, a group, a user and a request the lists and the search work on.
+    void someRecords() {
+        std::filesystem::remove_all(dir + "/data");
+        std::filesystem::create_directory(dir + "/data");
+        xbase::writeTable(dir + "/data/LIEF.DBF", xbase::kSupplierFields,
+                          {{"ABEL", "Abel KG", "", "Hauptstr. 1", "D", "52062", "Aachen"},
+                           {"BAUER", "Bauer GmbH", "", "Weg 2", "D", "53111", "Bonn"}});
+        xbase::writeTable(dir + "/data/LIEFGRP1.DBF", kGroupFields, {{"G1", "Schrauben", ""}});
+        xbase::writeTable(dir + "/data/USER.DBF", kUserFields, {{"ABEL", "Herr", "0711 4711", "", ""}});
+        xbase::writeTable(
+            dir + "/data/VOROVOZ.DBF", xbase::kRequestFields,
+            {{"000001", "20261212", "ABEL", "", "20270108", "M-4711", "Deckel", "", "", "1000", "G1", ""}});
+    }
+
+    void writeSettings(const Screen& s, const std::string& editor) {
+        std::ofstream(dir + "/VOROVOZ.INI", std::ios::binary)
+            << "[DATA]\r\nDBF=./data\r\n[OPTIONS]\r\nCLOSE=OFF\r\nDRUCKERSETUP=ON\r\n"
+            << (s.maximised ? "MAXIMALSTART=ON\r\n" : "") << "[EXE]\r\nEDITOR=" << editor << "\r\n";
+    }
+
+    static ScreenRect freePart(const Screen& s) {
+        return {0, 0, display_test::screenWidth(s.desk),
+                display_test::screenHeight(s.desk) - (s.panel ? display_test::kPanelHeight : 0)};
+    }
+
+    // The top-level window of that title as the X server shows it, once it does.
+    static ScreenRect shown(display_test::Program& p, Desk desk, const std::string& title) {
+        ScreenRect r;
+        p.askUntil("where " + title, [&](const std::string& answer) {
+            r = display_test::shownWindow(desk, title);
+            return answer != "none" && r.valid();
+        });
+        return r;
+    }
+
+    // Whether the view shows the control whole, or as much of it as it can where the control is
+    // larger than the view (the list of a group's suppliers is wider than a small screen's room).
+    static bool inSight(const ScreenRect& control, const ScreenRect& view) {
+        auto shownAlong = [](int from, int length, int viewFrom, int viewLength) {
+            return from >= viewFrom && (from + length <= viewFrom + viewLength ||
+                                        (length > viewLength && from < viewFrom + viewLength));
+        };
+        return control.valid() && shownAlong(control.x, control.width, view.x, view.width) &&
+               shownAlong(control.y, control.height, view.y, view.height);
+    }
+
+    // Presses Tab from the control that has the focus until it comes back there; answers the
+    // controls (their names in the form) that took the focus, each of which must be in sight then.
+    static std::vector<std::string> tabRound(display_test::Program& p, const std::string& title,
+                                             const ScreenRect& window, const ScreenRect& free, bool record) {
+        std::vector<std::string> visited;
+        p.ask("forms");
+        const std::string first = p.state()["focus"];
+        EXPECT_EQ(first.rfind(title + "/", 0), 0u) << "the focus at " << first;
+        for (std::string focus = first;;) {
+            if (focus.rfind(title + "/", 0) != 0)
+                break;
+            std::string control = focus.substr(title.size() + 1);
+            visited.push_back(control);
+            if (record) {
+                EXPECT_TRUE(inSight(p.where(focus), formView(p, title))) << whereSeen(p, title, control);
+            } else {
+                ScreenRect r = p.where(focus);
+                EXPECT_TRUE(inside(r, window)) << control << " at " << text(r) << ", the window " << text(window);
+            }
+            ScreenRect r = p.where(focus);
+            EXPECT_TRUE(inside(r, free)) << control << " at " << text(r) << ", the screen's free part " << text(free);
+            if (visited.size() > 40) {
+                ADD_FAILURE() << "Tab never came back to " << first;
+                break;
+            }
+            p.keyMovingFocus({"Tab"});
+            EXPECT_EQ(p.ask("idle"), "idle");
+            focus = p.state()["focus"];
+            if (focus == first)
+                break;
+        }
+        return visited;
+    }
+
+    // One window: open, where it lies, what Tab reaches, and leaving it.
+    void measure(display_test::Program& p, const Screen& s, const Window& w) {
+        SCOPED_TRACE(w.what);
+        ASSERT_NO_FATAL_FAILURE(w.open(p));
+        EXPECT_EQ(p.ask("idle"), "idle");
+        const ScreenRect free = freePart(s);
+        ScreenRect window;
+        if (w.recordWindow) {
+            ASSERT_EQ(waitActive(p, w.title)["active"], w.title);
+            p.ask("names");
+            window = p.where(w.title);
+            const ScreenRect room = p.where("appframe");
+            EXPECT_TRUE(inside(window, room)) << "the window at " << text(window) << ", the room " << text(room);
+            ScreenRect main = shown(p, s.desk, "Quorvant V. 1.1");
+            EXPECT_TRUE(inside(main, free)) << "the main window at " << text(main) << ", the free part "
+                                            << text(free);
+        } else {
+            ASSERT_EQ(waitModal(p, w.title)["modal"], w.title);
+            window = shown(p, s.desk, w.title);
+            EXPECT_TRUE(inside(window, free)) << "at " << text(window) << ", the free part " << text(free);
+        }
+        EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
+        if (!w.reached.empty()) {
+            std::vector<std::string> visited = tabRound(p, w.title, window, free, w.recordWindow);
+            std::string all;
+            for (const std::string& v : visited)
+                all += v + " ";
+            for (const std::string& control : w.reached)
+                EXPECT_NE(std::find(visited.begin(), visited.end(), control), visited.end())
+                    << control << " not reached by Tab; reached: " << all;
+        }
+        ASSERT_NO_FATAL_FAILURE(w.leave(p));
+    }
+
+    static void leaveModal(display_test::Program& p, const std::vector<std::string>& keys) {
+        std::string before = p.state()["modal"];
+        p.key(keys);
+        p.waitUntil([&](const display_test::State& st) { return st["modal"] != before; });
+    }
+
+    // A Tab at a time until the control has the focus.
+    static void tabTo(display_test::Program& p, const std::string& focus) {
+        p.ask("forms");
+        for (int tabs = 0; tabs < 30 && p.state()["focus"] != focus; ++tabs)
+            p.keyMovingFocus({"Tab"});
+        ASSERT_EQ(p.state()["focus"], focus);
+    }
+
+    static void helpMenu(display_test::Program& p, const std::string& letter) {
+        p.key({"F10"});
+        ASSERT_EQ(p.askUntil("menus", "1 ~Datei"), "1 ~Datei");
+        p.key({"Right"});
+        p.key({"Right"});
+        ASSERT_EQ(p.askUntil("menus", "1 ~Hilfe"), "1 ~Hilfe");
+        p.key({letter});
+    }
+
+    // Closes the record window in front, its edits given up when it asks.
+    static void closeRecordWindow(display_test::Program& p) {
+        std::string before = p.state()["active"];
+        p.key({"ctrl+F4"});
+        display_test::State after = p.waitUntil([&](const display_test::State& st) {
+            return st["modal"] == "Fenster schließen" || st["active"] != before;
+        });
+        if (after["modal"] == "Fenster schließen") {
+            p.key({"n"});
+            p.waitUntil([&](const display_test::State& st) { return st["active"] != before; });
+        }
+    }
+
+    void walkEverything(const Screen& s) {
+        SCOPED_TRACE(s.what);
+        someRecords();
+        // The editor the settings name lies deep in folders and is not there: its box names it.
+        std::string deep = dir;
+        for (int i = 0; i < 3; ++i)
+            deep += "/einkauf_abteilung_archiv_" + std::to_string(2020 + i) + "_lieferanten_und_angebot";
+        writeSettings(s, deep + "/bin/editor.exe");
+        ASSERT_NO_FATAL_FAILURE(startAndEnd());
+        display_test::Program p({VOROVOZ_PROBED}, {}, s.desk);
+        ASSERT_TRUE(p.ready());
+        EXPECT_EQ(p.ask("idle"), "idle");
+        p.ask("names");
+        const std::vector<std::string> listButtons = {"PBDrucken", "PBCB", "PBEdit", "PBCancel"};
+        auto withButtons = [&](std::vector<std::string> v) {
+            v.insert(v.end(), listButtons.begin(), listButtons.end());
+            return v;
+        };
+        auto cancelList = [](display_test::Program& q) { ASSERT_TRUE(leaveListDialog(q)); };
+        auto escape = [](display_test::Program& q) { leaveModal(q, {"Escape"}); };
+        const std::vector<Window> windows = {
+            {"the settings, a switch changed and saved",
+             [](display_test::Program& q) {
+                 fileMenu(q, "o");
+                 ASSERT_EQ(waitModal(q, "Systemeinstellungen")["modal"], "Systemeinstellungen");
+                 q.ask("forms");
+                 ASSERT_EQ(q.state()["focus"], "Systemeinstellungen/ton");
+                 q.key({"space"});
+             },
+             "Systemeinstellungen [geändert]",
+             {"ton", "tooltip", "suche", "maxstart", "maximal", "focusframe", "Close", "druckersetup", "SLEBem",
+              "PbSave", "PbCancel"},
+             [this](display_test::Program& q) {
+                 ASSERT_NO_FATAL_FAILURE(tabTo(q, "Systemeinstellungen [geändert]/PbSave"));
+                 leaveModal(q, {"Return"});
+                 std::ifstream in(dir + "/VOROVOZ.INI");
+                 std::string ini((std::istreambuf_iterator<char>(in)), {});
+                 EXPECT_NE(ini.find("SOUND=OFF"), std::string::npos) << ini;
+             }},
+            {"the about box", [](display_test::Program& q) { helpMenu(q, "i"); }, "Info", {},
+             [](display_test::Program& q) { leaveModal(q, {"Return"}); }},
+            {"the supplier window", [](display_test::Program& q) { fileMenu(q, "l"); }, "Lieferanten",
+             {"Name1", "Name2", "Strasse", "Lkz", "Plz", "Ort", "PBCancel"}, [](display_test::Program&) {},
+             true},
+            {"the search of the supplier window", [](display_test::Program& q) { q.key({"alt+Up"}); }, "Suche",
+             {"sleSeek", "ListBox", "ComboBox", "PBCancel"}, escape},
+            {"the supplier list", [](display_test::Program& q) { q.key({"F4"}); }, "Lieferanten",
+             withButtons({"Radiobutton1"}), cancelList},
+            {"the print dialog of the supplier list",
+             [](display_test::Program& q) {
+                 q.key({"F4"});
+                 ASSERT_EQ(waitModal(q, "Lieferanten")["modal"], "Lieferanten");
+                 q.key({"alt+d"});
+             },
+             "Drucken", {"PBOk", "PBCancel", "PBDrucker"}, [](display_test::Program&) {}},
+            {"the printer's properties",
+             [](display_test::Program& q) {
+                 ASSERT_NO_FATAL_FAILURE(tabTo(q, "Drucken/PBDrucker"));
+                 q.key({"Return"});
+             },
+             "Eigenschaften: PDF", {},
+             [](display_test::Program& q) {
+                 leaveModal(q, {"Escape"});
+                 leaveModal(q, {"Escape"});
+                 ASSERT_TRUE(leaveListDialog(q));
+                 closeRecordWindow(q);
+             }},
+            {"the user window", [](display_test::Program& q) { fileMenu(q, "u"); }, "User",
+             {"cbAnrede", "Telefon", "Telefax", "Email", "PBCancel"}, [](display_test::Program&) {}, true},
+            {"the user list",
+             [](display_test::Program& q) {
+                 // F4 in the salutation's drop-down list opens that list.
+                 ASSERT_NO_FATAL_FAILURE(tabTo(q, "User/Telefon"));
+                 q.key({"F4"});
+             },
+             "User", withButtons({"Radiobutton1"}),
+             [](display_test::Program& q) {
+                 ASSERT_TRUE(leaveListDialog(q));
+                 closeRecordWindow(q);
+             }},
+            {"the group window", [](display_test::Program& q) { fileMenu(q, "g"); }, "Lieferantengruppen",
+             {"Ben1", "Ben2", "mleLief", "PBCancel"}, [](display_test::Program&) {}, true},
+            // "Bearbeiten" is no Tab stop: its hot key reaches it.
+            {"the group's supplier choice", [](display_test::Program& q) { q.key({"alt+e"}); },
+             "Lieferantenauswahl", {"lbWahl", "lbRest", "PBHinz", "PBEntf", "PBCancel"}, escape},
+            {"the group list", [](display_test::Program& q) { q.key({"F4"}); }, "Lieferantengruppen",
+             withButtons({"Radiobutton1", "cbmitLief"}),
+             [](display_test::Program& q) {
+                 ASSERT_TRUE(leaveListDialog(q));
+                 closeRecordWindow(q);
+             }},
+            {"the request window", [](display_test::Program& q) { fileMenu(q, "v"); }, "Vorovozn",
+             {"Datum", "Projekt", "Matnr", "PBCancel"}, [](display_test::Program&) {}, true},
+            {"the request list", [](display_test::Program& q) { q.key({"F4"}); }, "Vorovozn",
+             withButtons({}), cancelList},
+            {"the error box of the list's editor",
+             [](display_test::Program& q) {
+                 q.key({"F4"});
+                 ASSERT_EQ(waitModal(q, "Vorovozn")["modal"], "Vorovozn");
+                 ASSERT_NO_FATAL_FAILURE(tabTo(q, "Vorovozn/PBEdit"));
+                 q.key({"Return"});
+             },
+             "Error", {},
+             [](display_test::Program& q) {
+                 leaveModal(q, {"Return"});
+                 ASSERT_TRUE(leaveListDialog(q));
+             }},
+            {"the offer window", [](display_test::Program& q) { fileMenu(q, "b"); }, "Angebote [neu]",
+             {"Matnr", "Liefname", "Preis", "PBCancel"},
+             [](display_test::Program& q) {
+                 closeRecordWindow(q);
+                 closeRecordWindow(q);
+             },
+             true},
+        };
+        for (const Window& w : windows)
+            ASSERT_NO_FATAL_FAILURE(measure(p, s, w));
+        EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
+        EXPECT_EQ(endFromTheMenu(p), 0);
+    }
+};
+
+TEST_F(SmallScreensTest, EveryWindowFitsTheFreePartAndTabReachesItsFieldsAndButtons) {
+    const Screen screens[] = {
+        {"800 x 600, the program's own settings", Desk::small, false, false},
+        {"800 x 600 with a task bar, the main window maximised", Desk::smallWithPanel, true, true},
+        {"800 x 600 with a task bar, the program's own settings", Desk::smallWithPanel, true, false},
+        {"1,024 x 768 with a task bar, the main window maximised", Desk::mediumWithPanel, true, true},
+    };
+    for (const Screen& s : screens)
+        walkEverything(s);
+}
+
+}  // namespace
