@@ -65,6 +65,7 @@ protected:
                           {{"ABEL", "Abel KG", "", "Hauptstr. 1", "D", "52062", "Aachen"},
                            {"BAUER", "Bauer GmbH", "", "Weg 2", "D", "53111", "Bonn"}});
         xbase::writeTable(dir + "/data/LIEFGRP1.DBF", kGroupFields, {{"G1", "Schrauben", ""}});
+        xbase::writeTable(dir + "/data/LIEFGRP2.DBF", {"CODE C 4", "LIEFNAME C 10"}, {});
         xbase::writeTable(dir + "/data/USER.DBF", kUserFields, {{"ABEL", "Herr", "0711 4711", "", ""}});
         xbase::writeTable(
             dir + "/data/VOROVOZ.DBF", xbase::kRequestFields,
@@ -251,8 +252,16 @@ protected:
             {"the supplier window", [](display_test::Program& q) { fileMenu(q, "l"); }, "Lieferanten",
              {"Name1", "Name2", "Strasse", "Lkz", "Plz", "Ort", "PBCancel"}, [](display_test::Program&) {},
              true},
-            {"the search of the supplier window", [](display_test::Program& q) { q.key({"alt+Up"}); }, "Suche",
-             {"sleSeek", "ListBox", "ComboBox", "PBCancel"}, escape},
+            {"the search of the supplier window, a key typed",
+             [](display_test::Program& q) {
+                 q.key({"alt+Up"});
+                 ASSERT_EQ(waitModal(q, "Suche")["modal"], "Suche");
+                 q.ask("forms");
+                 ASSERT_EQ(q.state()["focus"], "Suche/sleSeek");
+                 q.type("B");
+                 ASSERT_EQ(q.askUntil("enabled Suche/PBSeek", "1"), "1");
+             },
+             "Suche", {"sleSeek", "ListBox", "ComboBox", "PBSeek", "PBCancel"}, escape},
             {"the supplier list", [](display_test::Program& q) { q.key({"F4"}); }, "Lieferanten",
              withButtons({"Radiobutton1"}), cancelList},
             {"the print dialog of the supplier list",
@@ -290,8 +299,24 @@ protected:
             {"the group window", [](display_test::Program& q) { fileMenu(q, "g"); }, "Lieferantengruppen",
              {"Ben1", "Ben2", "mleLief", "PBCancel"}, [](display_test::Program&) {}, true},
             // "Bearbeiten" is no Tab stop: its hot key reaches it.
-            {"the group's supplier choice", [](display_test::Program& q) { q.key({"alt+e"}); },
-             "Lieferantenauswahl", {"lbWahl", "lbRest", "PBHinz", "PBEntf", "PBCancel"}, escape},
+            {"the group's supplier choice, a supplier added by the mouse and saved",
+             [](display_test::Program& q) {
+                 q.key({"alt+e"});
+                 ASSERT_EQ(waitModal(q, "Lieferantenauswahl")["modal"], "Lieferantenauswahl");
+                 q.ask("forms");
+                 ASSERT_TRUE(q.click("Lieferantenauswahl/lbRest", 20, 8));  // the first: ABEL
+                 ASSERT_TRUE(q.click("Lieferantenauswahl/PBHinz", 10, 10));
+                 ASSERT_EQ(q.askUntil("rows Lieferantenauswahl/lbWahl",
+                                      [](const std::string& rows) { return rows.rfind("1|ABEL", 0) == 0; })
+                               .substr(0, 6),
+                           "1|ABEL");
+             },
+             "Lieferantenauswahl", {"lbWahl", "lbRest", "PBHinz", "PBEntf", "PBSave", "PBCancel"},
+             [this](display_test::Program& q) {
+                 ASSERT_NO_FATAL_FAILURE(tabTo(q, "Lieferantenauswahl/PBSave"));
+                 leaveModal(q, {"Return"});
+                 EXPECT_EQ(readTable("LIEFGRP2.DBF", "CODE LIEFNAME"), "G1|ABEL\n");
+             }},
             {"the group list", [](display_test::Program& q) { q.key({"F4"}); }, "Lieferantengruppen",
              withButtons({"Radiobutton1", "cbmitLief"}),
              [](display_test::Program& q) {
