@@ -16,6 +16,28 @@ host::db::WorkArea& areaOf(int area) {
     return host::db::area(area);
 }
 
+// A remark line in pieces of at most `columns` characters: broken at the last blank that keeps a
+// piece within them (the blank dropped), a word longer than a piece within the word. The line's own
+// leading blanks stay; its trailing blanks go. A line that fits, or a blank one, is the one piece.
+std::vector<std::string> wrappedLine(const std::string& line, std::size_t columns) {
+    std::string rest = host::text::trimRight(line);
+    if (columns == 0 || rest.size() <= columns)
+        return {line};
+    std::vector<std::string> pieces;
+    while (rest.size() > columns) {
+        std::size_t cut = rest.find_last_of(' ', columns);
+        // A blank before the first word is no place to break.
+        if (cut == std::string::npos || rest.find_first_not_of(' ') >= cut)
+            cut = columns;
+        pieces.push_back(host::text::trimRight(rest.substr(0, cut)));
+        std::size_t next = rest.find_first_not_of(' ', cut);
+        rest = next == std::string::npos ? std::string() : rest.substr(next);
+    }
+    if (!rest.empty())
+        pieces.push_back(rest);
+    return pieces;
+}
+
 }  // namespace
 
 host::Value fieldValue(std::string_view name, int area) {
@@ -88,23 +110,12 @@ std::vector<std::string> remarkLines(const std::string& remark) {
     return lines;
 }
 
-std::vector<std::string> wrappedLine(const std::string& line, std::size_t columns) {
-    std::string rest = host::text::trimRight(line);
-    if (columns == 0 || rest.size() <= columns)
-        return {line};
-    std::vector<std::string> pieces;
-    while (rest.size() > columns) {
-        std::size_t cut = rest.find_last_of(' ', columns);
-        // A blank before the first word is no place to break.
-        if (cut == std::string::npos || rest.find_first_not_of(' ') >= cut)
-            cut = columns;
-        pieces.push_back(host::text::trimRight(rest.substr(0, cut)));
-        std::size_t next = rest.find_first_not_of(' ', cut);
-        rest = next == std::string::npos ? std::string() : rest.substr(next);
-    }
-    if (!rest.empty())
-        pieces.push_back(rest);
-    return pieces;
+std::vector<std::string> remarkLinesWithin(const std::string& remark, std::size_t columns) {
+    std::vector<std::string> lines;
+    for (const std::string& stored : remarkLines(remark))
+        for (std::string& piece : wrappedLine(stored, columns))
+            lines.push_back(std::move(piece));
+    return lines;
 }
 
 OfferCosts offerCosts(double pricePer100, double quantity, double toolCost) {

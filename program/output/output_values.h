@@ -50,11 +50,11 @@ std::string dateLine(const std::string& headerText);
 // last piece without its carriage return is kept when it is not blank, so no text of the remark is
 // lost.
 std::vector<std::string> remarkLines(const std::string& remark);
-// A remark line in pieces of at most `columns` characters, so that a line of the remark's room set
-// in the values' size holds each: broken at the last blank that keeps a piece within them (the
-// blank dropped), a word longer than a piece within the word. The line's own leading blanks stay;
-// its trailing blanks go. A line that fits, or a blank one, is the one piece.
-std::vector<std::string> wrappedLine(const std::string& line, std::size_t columns);
+// The remark's lines as remarkLines gives them, each broken into pieces of at most `columns`
+// characters, so that a line of the remark's room set in the values' size holds each: at the last
+// blank that keeps a piece within them (the blank dropped), a word longer than a piece within the
+// word.
+std::vector<std::string> remarkLinesWithin(const std::string& remark, std::size_t columns);
 // Whether a text is empty or blanks alone.
 bool isBlank(std::string_view text);
 

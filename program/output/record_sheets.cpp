@@ -107,10 +107,7 @@ void requestSheet(PrintPage& page) {
     // to be read), and more lines than the sheet holds stand closer together and smaller, the
     // last above the foot.
     const std::size_t columns = page.columnsIn("Courier New", 12, page.right() - 550);
-    std::vector<std::string> remark;
-    for (const std::string& stored : remarkLines(f("BEM")))
-        for (std::string& piece : wrappedLine(stored, columns))
-            remark.push_back(std::move(piece));
+    const std::vector<std::string> remark = remarkLinesWithin(f("BEM"), columns);
     double step = 70, points = 12;
     if (const double room = page.y - 70 - page.bottomLimit;
         remark.size() > 1 && step * double(remark.size() - 1) > room) {

@@ -97,10 +97,7 @@ void drawPage(PrintPage& page, const LetterGeometry& g, int requestArea, int use
     // together and smaller, so that the last stays above the terms.
     const double remarkRight = x0 + kRightColumn - kColumnGap;
     const std::size_t columns = page.columnsIn("Courier New", 10, remarkRight - x0);
-    std::vector<std::string> remark;
-    for (const std::string& stored : remarkLines(fieldText("BEM", requestArea)))
-        for (std::string& piece : wrappedLine(stored, columns))
-            remark.push_back(std::move(piece));
+    auto remark = remarkLinesWithin(fieldText("BEM", requestArea), columns);
     double step = kRemarkStep, points = 10;
     if (remark.size() > kRemarkRoomLines) {
         step = kRemarkStep * double(kRemarkRoomLines - 1) / double(remark.size() - 1);
