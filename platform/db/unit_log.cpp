@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <utility>
@@ -1552,9 +1553,13 @@ void UnitLog::lingerAfterClose(const DbFile& table) {
             // Not taken out (the header lock held past the wait, a failed write): the next station
             // that finds it tells it again once this process has ended, its teller lock held until
             // then as its process is.
+            static std::mutex heldMutex;
             static std::vector<std::shared_ptr<DbFile>>& held = *new std::vector<std::shared_ptr<DbFile>>;
-            if (lingering->tellerLock)
+            if (lingering->tellerLock) {
+                // Handlers of tables closed on several threads may get here at once.
+                const std::lock_guard<std::mutex> guard(heldMutex);
                 held.push_back(lingering->tellerLock);
+            }
         }
     });
 }
