@@ -28,7 +28,9 @@
 #include "program/services/action_registry.h"
 #include "tests/platform/print/print_test_support.h"
 #include "tests/platform/sys/buyers_group.h"
+#include "tests/platform/sys/self_run.h"
 #include "tests/program/requests/requests_fixture.h"
+#include "tests/program/shell/killed_station.h"
 
 namespace {
 
@@ -92,15 +94,7 @@ TEST_F(TwoBuyersTest, Buyer) {
         w->sle("Liefname")->SetData(host::Value(name + "X"));
         w->sle("Name1")->SetData(host::Value("nie fertig"));
         host::test::settle();
-        // Killed at the save's first write of an index, after the table's.
-        host::db::setFaultInjector([tableWritten = false](const char* operation, const std::string& file) mutable {
-            if (std::string(operation) != "write")
-                return true;
-            tableWritten = tableWritten || file.ends_with(".DBF");
-            if (tableWritten && file.ends_with(".NTX"))
-                ::raise(SIGKILL);
-            return true;
-        });
+        killAtTheFirstIndexWriteAfterTheTables();
         w->writeData();
         FAIL() << "the save was not killed" << said();
     }
@@ -224,13 +218,7 @@ protected:
         env.insert(env.end(), {std::string("VOROVOZ_TEST_SHARED_DIR=") + data, std::string(kRoleVariable) + "=" + role,
                                std::string(kNameVariable) + "=" + name,
                                std::string(kDoneVariable) + "=" + std::to_string(done[1])});
-        std::vector<char*> argv, envp;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        for (auto& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
+        std::vector<char*> argv = testing_process::nullEnded(args), envp = testing_process::nullEnded(env);
         pid_t pid = ::fork();
         if (pid == 0) {
             // Only system calls here: the child of a process with threads.

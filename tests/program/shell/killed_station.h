@@ -11,6 +11,19 @@
 #include "platform/db/db_file.h"
 #include "tests/platform/db/process_test_support.h"
 
+// Kills this process at the next unit's first write of an index after the table's: a save killed
+// in the middle of its writes in place.
+inline void killAtTheFirstIndexWriteAfterTheTables() {
+    host::db::setFaultInjector([tableWritten = false](const char* operation, const std::string& file) mutable {
+        if (std::string(operation) != "write")
+            return true;
+        tableWritten = tableWritten || file.ends_with(".DBF");
+        if (tableWritten && file.ends_with(".NTX"))
+            ::raise(SIGKILL);
+        return true;
+    });
+}
+
 // A station appends a supplier to LIEF.DBF in `data` with its four indexes and is killed at the
 // unit's first write of an index, after the table's (the writes of the indexes before it, the last
 // close's record taken out, are no part of it): its unit stays in the log for the next opener.
@@ -24,15 +37,7 @@ inline bool supplierAppendKilledAmongItsWrites(const std::string& data) {
                for (const char* index : {"LIEF1", "LIEF2", "LIEF3", "LIEF4"})
                    if (!a.addIndex(index))
                        return false;
-               host::db::setFaultInjector([tableWritten = false](const char* operation,
-                                                                 const std::string& file) mutable {
-                   if (std::string(operation) != "write")
-                       return true;
-                   tableWritten = tableWritten || file.ends_with(".DBF");
-                   if (tableWritten && file.ends_with(".NTX"))
-                       ::raise(SIGKILL);
-                   return true;
-               });
+               killAtTheFirstIndexWriteAfterTheTables();
                return a.appendBlank() && a.fieldPut("LIEFNAME", std::string("LOST")) && a.commit();
            })) == -1;
 }
