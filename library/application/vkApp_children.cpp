@@ -176,6 +176,10 @@ void vkApp::tile(TileAxis axis) {
     double at = 0;
     for (const host::ObjectRef& child : order) {
         untiledSizes.try_emplace(handleOf(child), asWindow(child)->currentSize());
+        // Arranged by the program, as a cascade does: the form shows its top, and scroll bars that
+        // come with the new size start there.
+        if (auto* dialog = dynamic_cast<vkDialog*>(child.get()))
+            dialog->keepFormTop();
         if (columns)
             place(child, {at, 0}, {step, area.height});
         else

@@ -321,14 +321,12 @@ void vkDialog::keepInMainWindow() {
 void vkDialog::bringIntoMainWindow() {
     if (!lBuild || !fitInMainWindow())
         return;
-    // Made smaller after its first show: a form first shown whole has below its lowest control only
-    // the margin it had there, and its scrolling area, made as high as the form, would leave
-    // "Sichern" under the horizontal bar at the bar's end. Scrolled, it keeps room for the bar
-    // there, as the form of a window made lower at its first show has; the window made as high as
-    // its form again shows it without bars.
-    if (!lFormFromTop)
-        nFootRoom = 15;
-    // Its form keeps its top in sight with the field being edited, as it stood.
+    keepFormTop();
+}
+
+void vkDialog::keepFormTop() {
+    // Its form keeps its top in sight with the field being edited, as it stood; its bars reach
+    // from the form's top to its foot above the horizontal bar (barFoot).
     lFormFromTop = true;
 }
 

@@ -194,6 +194,9 @@ public:
     // window commands, restored, or in a room made smaller) is brought into it, its form keeping
     // its top and room for the horizontal bar where it was made smaller.
     void bringIntoMainWindow();
+    // The form is shown from its top from now on: the main window arranged the window, and its
+    // scroll bars start at the form's top.
+    void keepFormTop();
 
 protected:
     // The control that gets the focus when the dialog is shown.
@@ -269,6 +272,10 @@ protected:
     // The window was made lower than its form before its first show: its scroll bars keep the form
     // where it stands, its top, rather than show its foot.
     bool lFormFromTop = false;
+    // Where the vertical bar's end of range puts the client area's foot: in the drawing area's
+    // corner, or, for a form shown from its top, on the horizontal bar, so that the bar's start
+    // shows the form's top and its end the form's foot, nothing of it under the horizontal bar.
+    double barFoot() const { return lFormFromTop ? 15 : 0; }
     // For keeping a child window of the main window in its room: the frame state and the room's
     // size the last time they were looked at, and the room's size when the window last left its
     // normal size (nothing while it never showed at it).
@@ -317,8 +324,6 @@ protected:
     host::ObjectRef oMoveFrame;
     host::Value aClientSize;
     double nFormBottom = 0;  // the lowest control's distance from the form's bottom when first shown
-    // Room kept below the form for the horizontal scroll bar when the form is scrolled.
-    double nFootRoom = 0;
     int nSelect = 0;
     host::Block bResize;
 };

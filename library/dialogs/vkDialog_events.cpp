@@ -135,11 +135,13 @@ void vkDialog::buildScrollBars() {
     // A window made lower than its form before its first show (opened in a main window too small
     // for it) would open so with its first field, the focus in it, out of sight: its bars come with
     // the form where it stands, its top as the first show and a resize leave it, within their reach.
-    // A slider's position p puts the client area at y = p - ry (Scroll) and at x = -p.
+    // A slider's position p puts the client area at y = p - ry + barFoot() (Scroll) and at x = -p:
+    // the form's top, where it stands at the top edge, puts the slider at the start of its range,
+    // as the user reads it, and nothing lies beyond that start.
     double py = ry, px = 0;
     if (lFormFromTop) {
         host::PointF at = toPoint(windowPos(oClientArea));
-        py = std::clamp(at.y + ry, 0.0, std::max(ry, 0.0));
+        py = std::clamp(at.y + ry - barFoot(), 0.0, std::max(ry, 0.0));
         px = std::clamp(-at.x, 0.0, std::max(rx, 0.0));
     }
     makeBar(oVScroll, {area.width - 15, 15}, {15, area.height - 15}, true, ry, 2);
@@ -148,7 +150,7 @@ void vkDialog::buildScrollBars() {
     makeBar(oHScroll, {0, 0}, {area.width - 15, 15}, false, rx, 1);
     std::static_pointer_cast<host::ScrollBar>(oHScroll)->setData(px);
     nScrollPageX = rx / 4;
-    setWindowPos(oClientArea, host::Value::array({-px, py - ry}));
+    setWindowPos(oClientArea, host::Value::array({-px, py - ry + barFoot()}));
     lScrollMode = true;
     asWindow(oHScroll)->show();
     asWindow(oVScroll)->show();

@@ -94,14 +94,14 @@ void vkDialog::scrollIntoSight(const host::ObjectRef& oCtrl) {
     if (x + c.x < kMargin)
         x = kMargin - c.x;
     // Within the bars' reach, so that the sliders tell where the form stands (Scroll's mapping:
-    // y = position - range end, x = -position).
+    // y = position - range end + barFoot(), x = -position).
     double ry = vertical->range()[1], rx = horizontal->range()[1];
-    y = std::clamp(y, -std::max(ry, 0.0), 0.0);
+    y = std::clamp(y, barFoot() - std::max(ry, 0.0), barFoot());
     x = std::clamp(x, -std::max(rx, 0.0), 0.0);
     if (x == at.x && y == at.y)
         return;
     setWindowPos(oClientArea, host::Value::array({x, y}));
-    vertical->setData(y + ry);
+    vertical->setData(y + ry - barFoot());
     horizontal->setData(-x);
 }
 

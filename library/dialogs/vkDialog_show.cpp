@@ -202,7 +202,7 @@ void vkDialog::DoResize(const host::Value& aOldSize, const host::Value& aNewSize
     host::Value size = areaSize.deepCopy();
     for (int i = 0; i < 2; ++i)
         if (n(max, i) > n(areaSize, i))
-            (*size.array())[i] = n(max, i) + 15 + (i == 1 ? nFootRoom : 0);
+            (*size.array())[i] = n(max, i) + 15;
     setWindowSize(oClientArea, size);
     if (lEnableScroll) {
         host::Value client = windowSize(oClientArea);
@@ -259,10 +259,11 @@ void vkDialog::Scroll(const host::Value& mp1, const host::ObjectRef& oScrollBar,
             break;
         case 7: {
             host::Value pos = windowPos(oClientArea);
-            // y grows upwards: the slider at the end of its range puts the client area in the
-            // corner, and each step up lowers it, which shows more of the form's top.
+            // y grows upwards: the slider at the end of its range puts the client area's foot in
+            // the corner (or on the horizontal bar, barFoot), and each step up lowers it, which
+            // shows more of the form's top.
             if (nDirection == 2)
-                (*pos.array())[1] = position - bar->range()[1];
+                (*pos.array())[1] = position - bar->range()[1] + barFoot();
             else
                 (*pos.array())[0] = -position;
             setWindowPos(oClientArea, pos);

@@ -12,7 +12,9 @@
 #include "library/dialogs/vkEventDispatch.h"
 #include "library/dialogs/window_access.h"
 #include "platform/gui/focus.h"
+#include "platform/gui/scroll_bar.h"
 #include "tests/library/application/app_test_support.h"
+#include "tests/library/dialogs/form_fixture.h"
 
 namespace {
 
@@ -219,6 +221,93 @@ TEST_F(ChildWindows, TilingNeverFillsMoreColumnsThanFit) {
     EXPECT_EQ(xy(children.back()->currentPos()), N({0, 0}));
     for (auto& c : children)
         EXPECT_LE(c->currentPos().x + c->currentSize().width, W + 120);
+}
+
+// A child window whose form the main window's room cannot hold whole, scrolled by its own bars:
+// the slider at the start of its range shows the form's top as the form lays it out, and at the
+// end its foot above the horizontal bar. Opened larger than the room (made as large as the room
+// there) and arranged in columns narrower than the form, the form showed its top with the slider
+// 15 down its range (at the end of a range of 15 where only the bar's strip was to scroll), and
+// the slider's start showed a blank strip above the form.
+class ScrolledChildForm : public ChildWindows {
+protected:
+    struct Form {
+        std::shared_ptr<vkDialog> window;
+        std::shared_ptr<TestEntry> top, foot;
+    };
+
+    // A window of w x h whose form has an entry 12 below its top edge and one 12 above its foot,
+    // and is 40 wider than the window.
+    static Form form(double w, double h) {
+        Form f;
+        f.window = host::make<vkDialog>(host::Value(), host::Value(), host::Value(), host::Value::array({w, h}));
+        f.window->Create();
+        host::SizeF area = f.window->drawingArea()->currentSize();
+        f.top = place<TestEntry>(f.window->drawingArea(), 10, area.height - 12 - 20, area.width + 40 - 10, 20);
+        f.foot = place<TestEntry>(f.window->drawingArea(), 10, 12, 60, 20);
+        f.window->Show();
+        return f;
+    }
+
+    static std::shared_ptr<host::ScrollBar> verticalBar(vkDialog& d) {
+        for (const host::ObjectRef& w : hostChildren(d.drawingArea()))
+            if (auto bar = std::dynamic_pointer_cast<host::ScrollBar>(w); bar && bar->type() == host::kScrollVertical)
+                return bar;
+        return nullptr;
+    }
+
+    // Where an entry of the form lies in the drawing area: its distance from the top edge and the
+    // height of its lower edge.
+    static double fromTop(vkDialog& d, TestEntry& e) {
+        auto client = asWindow(d.ClientArea());
+        return d.drawingArea()->currentSize().height -
+               (client->currentPos().y + e.currentPos().y + e.currentSize().height);
+    }
+    static double lowerEdge(vkDialog& d, TestEntry& e) {
+        return asWindow(d.ClientArea())->currentPos().y + e.currentPos().y;
+    }
+
+    // The form opens at its top, the top entry within the form's margin of 15 from the top edge,
+    // with the slider at the start; at the end the foot entry lies above the horizontal bar; back at
+    // the start the form stands where it opened, no blank strip above its margin.
+    void expectTheBarReachesTopAndFoot(Form& f, bool formTallerThanWindow) {
+        vkDialog& d = *f.window;
+        ASSERT_TRUE(d.IsScrollMode());
+        auto bar = verticalBar(d);
+        ASSERT_TRUE(bar);
+        const double opened = fromTop(d, *f.top);
+        EXPECT_GE(opened, 12);
+        EXPECT_LE(opened, 15);
+        EXPECT_EQ(bar->getData(), 0) << "the slider is not at the start of its range {0, " << bar->range()[1] << "}";
+        double end = bar->range()[1];
+        d.Scroll(host::Value::array({end, 7}), bar, 2);
+        EXPECT_GE(lowerEdge(d, *f.foot), 15) << "the foot entry lies under the horizontal bar";
+        if (formTallerThanWindow) {
+            EXPECT_LT(lowerEdge(d, *f.foot), 15 + 20) << "the end of the range does not reach the form's foot";
+        }
+        d.Scroll(host::Value::array({0, 7}), bar, 2);
+        EXPECT_EQ(fromTop(d, *f.top), opened) << "the start of the range is not where the form opened";
+    }
+};
+
+TEST_F(ScrolledChildForm, AWindowOpenedLargerThanTheRoomShowsItsTopWithTheSliderAtItsStart) {
+    Form f = form(W + 100, H + 150);
+    drain();
+    ASSERT_LE(f.window->currentSize().height, H);
+    expectTheBarReachesTopAndFoot(f, true);
+}
+
+TEST_F(ScrolledChildForm, WindowsArrangedInColumnsShowTheirTopWithTheSliderAtItsStart) {
+    Form a = form(300, 200), b = form(300, 200), c = form(300, 200);
+    drain();
+    app->TileVertical();
+    drain();
+    for (Form* f : {&a, &b, &c}) {
+        SCOPED_TRACE(f->window->currentPos().x);
+        // The form fits the column's height: only the horizontal bar's strip is to scroll.
+        ASSERT_LT(f->window->currentSize().width, 300);
+        expectTheBarReachesTopAndFoot(*f, false);
+    }
 }
 
 TEST_F(ChildWindows, FrameButtonsAndCommandsMinimiseRestoreAndMaximise) {

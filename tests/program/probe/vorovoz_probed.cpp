@@ -38,6 +38,8 @@
 //   scrollbars <title>  how many scroll bars the dialog of that title shows in its drawing area, or
 //                    "none" for no such dialog; names them "hscroll" and "vscroll", to be reached
 //                    as "title/vscroll"
+//   slider <title>   the position of the slider of the vertical scroll bar the dialog of that title
+//                    shows and the end of its range ("<position> <end>"), or "none"
 //   edge <name>      how many pixels of the named part's rightmost column on the screen differ
 //                    from its face (the colour its rectangle shows most), or "none": a caption cut
 //                    off at the part's edge leaves some there
@@ -53,6 +55,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <sstream>
 #include <string>
 
 #include "library/application/vkApp.h"
@@ -352,6 +355,20 @@ int main() {
                     shown += c->isShowing();
                 }
             return std::to_string(shown);
+        });
+        // The vertical scroll bar's slider of a dialog: its position and the end of its range.
+        display_probe::addCommand("slider", [](const std::string& title) {
+            auto dialog = std::dynamic_pointer_cast<host::Dialog>(display_probe::find(title));
+            if (!dialog)
+                return std::string("none");
+            for (const auto& c : dialog->drawingArea()->childList())
+                if (auto bar = std::dynamic_pointer_cast<host::ScrollBar>(c);
+                    bar && bar->type() == host::kScrollVertical && bar->isShowing()) {
+                    std::ostringstream out;
+                    out << bar->getData() << " " << bar->range()[1];
+                    return out.str();
+                }
+            return std::string("none");
         });
         display_probe::addCommand("edge", edge);
         display_probe::addCommand("rows", shownRows);

@@ -354,6 +354,89 @@ protected:
     }
 };
 
+// The vertical slider of a record window: its position and the end of its range.
+struct Slider {
+    double position = -1, end = -1;
+};
+
+Slider slider(display_test::Program& p, const std::string& title) {
+    Slider s;
+    std::istringstream(p.ask("slider " + title)) >> s.position >> s.end;
+    return s;
+}
+
+// A record window shows its form from the top, the slider at the start of its range, in the room of
+// a screen of 800 x 600: made smaller to fit as it opens, and arranged in columns ("Vertikal
+// nebeneinander"), where the supplier's form fits the column's height and only the horizontal
+// bar's strip is left to scroll. Scrolled down to its buttons and back up by the top arrow, the form
+// stands where it opened, no blank strip above it. The windows opened with their top in sight but
+// the slider 15 down its range (at its end where only the strip was to scroll), and the top arrow
+// then lowered the form under a blank strip.
+TEST_F(SmallScreensTest, ARecordWindowShowsItsTopWithTheSliderAtTheStartOfItsRange) {
+    const Screen screen{"800 x 600, the program's own settings", Desk::small, false, false};
+    someRecords();
+    writeSettings(screen, "editor.exe");
+    ASSERT_NO_FATAL_FAILURE(startAndEnd());
+    display_test::Program p({VOROVOZ_PROBED}, {}, screen.desk);
+    ASSERT_TRUE(p.ready());
+    p.ask("names");
+
+    // Clicks an arrow of the window's vertical bar until the slider stands at that end of its range,
+    // each click moving the form.
+    auto toTheEnd = [&](const std::string& title, bool down) {
+        auto atEnd = [&] {
+            Slider s = slider(p, title);
+            return s.position == (down ? s.end : 0);
+        };
+        for (int clicks = 0; !atEnd(); ++clicks) {
+            ASSERT_LT(clicks, 100);
+            const ScreenRect bar = p.where(title + "/vscroll"), before = p.where(title + "/Static1");
+            ASSERT_TRUE(p.click(title + "/vscroll", bar.width / 2, down ? bar.height - bar.width / 2 : bar.width / 2));
+            p.waitUntil([&](const display_test::State&) { return p.where(title + "/Static1").y != before.y; });
+        }
+    };
+    auto showsItsTop = [&](const std::string& title) {
+        SCOPED_TRACE(title);
+        p.ask("forms");
+        ASSERT_EQ(p.ask("scrollbars " + title), "2");
+        Slider opened = slider(p, title);
+        EXPECT_EQ(opened.position, 0) << "the slider at " << opened.position << " of {0, " << opened.end << "}";
+        const ScreenRect frame = p.where(title + "/Static1"), view = formView(p, title);
+        EXPECT_GE(frame.y, view.y) << "the form's first frame at " << text(frame) << ", the form seen at "
+                                   << text(view);
+        ASSERT_NO_FATAL_FAILURE(toTheEnd(title, true));
+        EXPECT_TRUE(seen(p, title, "PBSave")) << whereSeen(p, title, "PBSave");
+        ASSERT_NO_FATAL_FAILURE(toTheEnd(title, false));
+        EXPECT_EQ(p.where(title + "/Static1").y, frame.y) << "back at the start of the range";
+    };
+
+    fileMenu(p, "g");
+    ASSERT_EQ(waitActive(p, "Lieferantengruppen")["active"], "Lieferantengruppen");
+    EXPECT_EQ(p.ask("idle"), "idle");
+    showsItsTop("Lieferantengruppen");
+    fileMenu(p, "v");
+    ASSERT_EQ(waitActive(p, "Vorovozn")["active"], "Vorovozn");
+    EXPECT_EQ(p.ask("idle"), "idle");
+    showsItsTop("Vorovozn");
+    fileMenu(p, "l");
+    ASSERT_EQ(waitActive(p, "Lieferanten")["active"], "Lieferanten");
+    EXPECT_EQ(p.ask("idle"), "idle");
+    ASSERT_EQ(p.ask("scrollbars Lieferanten"), "0");
+
+    // "Vertikal nebeneinander" of the menu "Fenster".
+    p.key({"F10"});
+    ASSERT_EQ(p.askUntil("menus", "1 ~Datei"), "1 ~Datei");
+    p.key({"Right"});
+    ASSERT_EQ(p.askUntil("menus", "1 ~Fenster"), "1 ~Fenster");
+    p.key({"v"});
+    ASSERT_EQ(p.askUntil("scrollbars Lieferanten", "2"), "2");
+    EXPECT_EQ(p.ask("idle"), "idle");
+    for (const char* title : {"Lieferanten", "Lieferantengruppen", "Vorovozn"})
+        showsItsTop(title);
+    EXPECT_EQ(p.waitScreenMatches(), "same") << p.probeDirectory();
+    EXPECT_EQ(endFromTheMenu(p), 0);
+}
+
 TEST_F(SmallScreensTest, EveryWindowFitsTheFreePartAndTabReachesItsFieldsAndButtons) {
     const Screen screens[] = {
         {"800 x 600, the program's own settings", Desk::small, false, false},
