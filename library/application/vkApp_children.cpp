@@ -115,8 +115,11 @@ void vkApp::Cascade() {
     hideAll(children);
     for (const host::ObjectRef& child : children) {
         normalize(child);
-        if (auto it = untiledSizes.find(handleOf(child)); it != untiledSizes.end())
+        if (auto it = untiledSizes.find(handleOf(child)); it != untiledSizes.end()) {
+            if (auto* dialog = dynamic_cast<vkDialog*>(child.get()))
+                dialog->endArrangement();
             asWindow(child)->setSize(it->second, host::Repaint::no);
+        }
     }
     untiledSizes.clear();
     host::ObjectRef activeChild;
@@ -179,7 +182,7 @@ void vkApp::tile(TileAxis axis) {
         // Arranged by the program, as a cascade does: the form shows its top, and scroll bars that
         // come with the new size start there.
         if (auto* dialog = dynamic_cast<vkDialog*>(child.get()))
-            dialog->keepFormTop();
+            dialog->keepFormTop(true);
         if (columns)
             place(child, {at, 0}, {step, area.height});
         else

@@ -324,10 +324,17 @@ void vkDialog::bringIntoMainWindow() {
     keepFormTop();
 }
 
-void vkDialog::keepFormTop() {
+void vkDialog::keepFormTop(bool arranged) {
     // Its form keeps its top in sight with the field being edited, as it stood; its bars reach
     // from the form's top to its foot above the horizontal bar (barFoot).
+    lFormTopArranged = arranged && (lFormTopArranged || !lFormFromTop);
     lFormFromTop = true;
+}
+
+void vkDialog::endArrangement() {
+    if (lFormTopArranged)
+        lFormFromTop = false;
+    lFormTopArranged = false;
 }
 
 void vkDialog::followFrameState() {

@@ -194,9 +194,12 @@ public:
     // window commands, restored, or in a room made smaller) is brought into it, its form keeping
     // its top and room for the horizontal bar where it was made smaller.
     void bringIntoMainWindow();
-    // The form is shown from its top from now on: the main window arranged the window, and its
-    // scroll bars start at the form's top.
-    void keepFormTop();
+    // The form is shown from its top from now on, its scroll bars starting there: the window was
+    // made smaller to fit the room, or, `arranged`, the main window tiled it.
+    void keepFormTop(bool arranged = false);
+    // The main window gave back the size the window had before it was tiled: a form shown from its
+    // top only for the tiling shows its foot again when the window is made smaller.
+    void endArrangement();
 
 protected:
     // The control that gets the focus when the dialog is shown.
@@ -272,6 +275,8 @@ protected:
     // The window was made lower than its form before its first show: its scroll bars keep the form
     // where it stands, its top, rather than show its foot.
     bool lFormFromTop = false;
+    // lFormFromTop is on only because the main window tiled the window.
+    bool lFormTopArranged = false;
     // Where the vertical bar's end of range puts the client area's foot: in the drawing area's
     // corner, or, for a form shown from its top, on the horizontal bar, so that the bar's start
     // shows the form's top and its end the form's foot, nothing of it under the horizontal bar.
