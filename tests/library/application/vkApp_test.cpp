@@ -240,10 +240,12 @@ protected:
     // and is 40 wider than the window.
     static Form form(double w, double h) {
         Form f;
-        f.window = host::make<vkDialog>(host::Value(), host::Value(), host::Value(), host::Value::array({w, h}));
+        f.window =
+            host::make<vkDialog>(host::Value(), host::Value(), host::Value(), host::Value::array({w, h}));
         f.window->Create();
         host::SizeF area = f.window->drawingArea()->currentSize();
-        f.top = place<TestEntry>(f.window->drawingArea(), 10, area.height - 12 - 20, area.width + 40 - 10, 20);
+        f.top =
+            place<TestEntry>(f.window->drawingArea(), 10, area.height - 12 - 20, area.width + 40 - 10, 20);
         f.foot = place<TestEntry>(f.window->drawingArea(), 10, 12, 60, 20);
         f.window->Show();
         return f;
@@ -251,7 +253,8 @@ protected:
 
     static std::shared_ptr<host::ScrollBar> verticalBar(vkDialog& d) {
         for (const host::ObjectRef& w : hostChildren(d.drawingArea()))
-            if (auto bar = std::dynamic_pointer_cast<host::ScrollBar>(w); bar && bar->type() == host::kScrollVertical)
+            if (auto bar = std::dynamic_pointer_cast<host::ScrollBar>(w);
+                bar && bar->type() == host::kScrollVertical)
                 return bar;
         return nullptr;
     }
@@ -278,12 +281,14 @@ protected:
         const double opened = fromTop(d, *f.top);
         EXPECT_GE(opened, 12);
         EXPECT_LE(opened, 15);
-        EXPECT_EQ(bar->getData(), 0) << "the slider is not at the start of its range {0, " << bar->range()[1] << "}";
+        EXPECT_EQ(bar->getData(), 0) << "the slider is not at the start of its range {0, " << bar->range()[1]
+                                     << "}";
         double end = bar->range()[1];
         d.Scroll(host::Value::array({end, 7}), bar, 2);
         EXPECT_GE(lowerEdge(d, *f.foot), 15) << "the foot entry lies under the horizontal bar";
         if (formTallerThanWindow) {
-            EXPECT_LT(lowerEdge(d, *f.foot), 15 + 20) << "the end of the range does not reach the form's foot";
+            EXPECT_LT(lowerEdge(d, *f.foot), 15 + 20)
+                << "the end of the range does not reach the form's foot";
         }
         d.Scroll(host::Value::array({0, 7}), bar, 2);
         EXPECT_EQ(fromTop(d, *f.top), opened) << "the start of the range is not where the form opened";

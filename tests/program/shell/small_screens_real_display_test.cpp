@@ -391,8 +391,10 @@ TEST_F(SmallScreensTest, ARecordWindowShowsItsTopWithTheSliderAtTheStartOfItsRan
         for (int clicks = 0; !atEnd(); ++clicks) {
             ASSERT_LT(clicks, 100);
             const ScreenRect bar = p.where(title + "/vscroll"), before = p.where(title + "/Static1");
-            ASSERT_TRUE(p.click(title + "/vscroll", bar.width / 2, down ? bar.height - bar.width / 2 : bar.width / 2));
-            p.waitUntil([&](const display_test::State&) { return p.where(title + "/Static1").y != before.y; });
+            ASSERT_TRUE(p.click(title + "/vscroll", bar.width / 2,
+                                down ? bar.height - bar.width / 2 : bar.width / 2));
+            p.waitUntil(
+                [&](const display_test::State&) { return p.where(title + "/Static1").y != before.y; });
         }
     };
     auto showsItsTop = [&](const std::string& title) {
@@ -400,7 +402,8 @@ TEST_F(SmallScreensTest, ARecordWindowShowsItsTopWithTheSliderAtTheStartOfItsRan
         p.ask("forms");
         ASSERT_EQ(p.ask("scrollbars " + title), "2");
         Slider opened = slider(p, title);
-        EXPECT_EQ(opened.position, 0) << "the slider at " << opened.position << " of {0, " << opened.end << "}";
+        EXPECT_EQ(opened.position, 0)
+            << "the slider at " << opened.position << " of {0, " << opened.end << "}";
         const ScreenRect frame = p.where(title + "/Static1"), view = formView(p, title);
         EXPECT_GE(frame.y, view.y) << "the form's first frame at " << text(frame) << ", the form seen at "
                                    << text(view);
