@@ -104,6 +104,9 @@ private:
     // the buffer last handed to the display instead of the stars.
     std::string shownBuffer() const { return lSecret ? cShownBuffer : text(); }
     std::string formatted(const host::Value& xValue) const;
+    // A number pasted as the entry's notation writes it, in the entry's form ("    725,00");
+    // empty for a text in another notation or an amount the picture cannot show.
+    std::string pastedNumber(const std::string& text);
     void setCursorShape();
     // The phases of Keyboard; each answers whether the key was its own.
     bool markingKey(int nKey);

@@ -403,6 +403,23 @@ void vkSLE::CutMarked() {
     DeleteMarked();
 }
 
+std::string vkSLE::pastedNumber(const std::string& text) {
+    InvisibleGet& get = editor();
+    if (!writtenAsNumber(text, decimalsOf(get)))
+        return {};
+    const std::size_t first = text.find_first_not_of(' ');
+    const std::string written = text.substr(first, text.find_last_not_of(' ') + 1 - first);
+    const host::Value value = host::untransform(written, get.picture(), 'N');
+    if (!value.isNumber())
+        return {};
+    // An amount the picture cannot show comes out as stars, or as another amount.
+    const std::string shown = formatted(value);
+    const host::Value again = host::untransform(shown, get.picture(), 'N');
+    if (shown.size() != get.buffer().size() || !again.isNumber() || again.number() != value.number())
+        return {};
+    return shown;
+}
+
 void vkSLE::PasteMarked() {
     std::array<int, 2> marked = QueryMarked();
     host::Clipboard clipboard;
@@ -427,15 +444,29 @@ void vkSLE::PasteMarked() {
         runCutPaste();
         return;
     }
+    // A number is one value too: the amount pasted takes the place of the one shown, or nothing
+    // changes. It is pasted only as it is written in the entry's notation ("1.234,56"): put into
+    // the buffer as it stands, "1234.56", "12,5" in a field of whole numbers or a word would be
+    // read as another amount (123.456,00, 13, 0) without a word, where typed, each key that does
+    // not fit is refused with the tone. Its characters put in at the caret joined the old
+    // amount's: "7,25" pasted over a marked "12,50" gave 725,00, the old digits stood on behind
+    // one pasted after a Tab, and an amount longer than the picture kept what fitted of it
+    // (12.345.678.901 came in as 1.234.567.890).
+    if (get.type() == 'N' && text.find_first_not_of(' ') != std::string::npos) {
+        const std::string amount = lost ? std::string() : pastedNumber(text);
+        if (amount.empty() || !fieldHolds(amount)) {
+            controlTone(880);
+        } else {
+            get.setBuffer(amount);
+            get.end();
+        }
+        UpdateBuffer();
+        runCutPaste();
+        return;
+    }
     // A text with a character the field cannot store is not pasted at all: pasted without it, it
     // would be another text than the one copied.
-    // A number is pasted only as it is written in the entry's notation ("1.234,56"): put into the
-    // buffer as it stands, "1234.56", "12,5" in a field of whole numbers or a word would be read as
-    // another amount (123.456,00, 13, 0) without a word, where typed, each key that does not fit
-    // is refused with the tone.
-    const bool notANumber = get.type() == 'N' && text.find_first_not_of(' ') != std::string::npos &&
-                            !writtenAsNumber(text, decimalsOf(get));
-    if (lost || notANumber || !fieldHolds(text)) {
+    if (lost || !fieldHolds(text)) {
         controlTone(880);
         UpdateBuffer();
         runCutPaste();

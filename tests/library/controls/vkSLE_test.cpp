@@ -770,6 +770,48 @@ TEST_F(SleCasesTest, ANumberIsPastedOnlyAsItsNotationWritesIt) {
     }
 }
 
+// An amount pasted takes the place of the one the entry shows, whole, wherever the caret stands
+// and whatever is marked, in either mode; one the picture cannot show is refused with the tone and
+// the amount stays. Put in at the caret, "7,25" over a marked "12,50" came in as 725,00, the old
+// digits stood on behind an amount pasted after a Tab ("7,25     1") with the tone, and an amount
+// longer than the picture kept what fitted of it (12.345.678.901 as 1.234.567.890).
+TEST_F(SleCasesTest, AnAmountPastedTakesThePlaceOfTheOneShownOrIsRefused) {
+    struct Case {
+        const char* picture;
+        double start;
+        bool wholeMarked;  // else the caret where the focus put it
+        const char* clip;
+        const char* shown;
+        std::size_t tones;
+    } cases[] = {
+        {"999,999.99", 12.5, false, "7,25", "      7,25", 0},
+        {"999,999.99", 12.5, true, "7,25", "      7,25", 0},
+        {"999,999.99", 0, false, " 12,50 ", "     12,50", 0},
+        {"999,999.99", 0, false, "-5", "     -5,00", 0},
+        {"999,999.99", 0, false, "999.999,99", "999.999,99", 0},
+        {"999,999.99", 12.5, false, "1.234.567,00", "     12,50", 1},
+        {"9,999,999,999", 1000, false, "12.345.678.901", "        1.000", 1},
+        {"9,999,999,999", 1000, true, "12.345.678.901", "        1.000", 1},
+        {"9,999,999,999", 0, false, "10.000", "       10.000", 0},
+        {"999", 0, false, "4", "  4", 0},
+        {"9,999,999.99", 0, false, "1.500", "    1.500,00", 0},
+    };
+    for (bool insert : {true, false})
+        for (const Case& c : cases) {
+            const std::string what = std::string(insert ? "insert, " : "overstrike, ") + c.picture +
+                                     (c.wholeMarked ? " marked, pasting " : " pasting ") + c.clip;
+            remake(c.picture, host::Value(c.start), insert);
+            if (c.wholeMarked)
+                field->setMarked(1, int(field->text().size()) + 1);
+            host::copyText(c.clip);
+            tones.clear();
+            host::input::key(kCtrlV);
+            drain();
+            EXPECT_EQ(field->text(), c.shown) << what;
+            EXPECT_EQ(tones, std::vector<int>(c.tones, 880)) << what;
+        }
+}
+
 // An entry whose field cannot store some characters (a table in code page 437 has no "Ø" and no
 // "§") refuses them where they are typed or pasted, with the tone of a key the picture refuses:
 // nothing of the text changes, a marking included, and a text pasted with one of them is not
