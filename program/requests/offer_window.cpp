@@ -1,5 +1,6 @@
 #include "program/requests/offer_window.h"
 
+#include "library/dialogs/form_state.h"
 #include "platform/core/clock.h"
 #include "platform/core/literal.h"
 #include "platform/db/database.h"
@@ -102,6 +103,15 @@ void ANGEBOT::newRecordDefaults() {
     const host::Array& values = *aDuplicate.array();
     for (std::size_t i = 0; i < values.size() && i < std::size(kControls); ++i)
         sle(kControls[i])->SetData(values[i]);
+}
+
+// A new offer shows no price comparison until its amounts are typed, also where it gets no
+// defaults (on an empty table): the form's placeholders "Kost1" and "Kost2" stood there.
+void ANGEBOT::stateSteps(int nState) {
+    if (nState != change_state::kNewRecord || !aDuplicate.array()->empty())
+        return;
+    label("sKost1")->setCaption(host::Value(""));
+    label("sKost2")->setCaption(host::Value(""));
 }
 
 void ANGEBOT::DuplicateData() {

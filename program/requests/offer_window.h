@@ -39,6 +39,7 @@ protected:
     void afterMove() override { SatzRefresh(); }
     void duplicateRecord() override { DuplicateData(); }
     void newRecordDefaults() override;
+    void stateSteps(int nState) override;
 
 private:
     static const MessageTable<ANGEBOT>& offerMessages();

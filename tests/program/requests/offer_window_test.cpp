@@ -179,6 +179,21 @@ TEST_F(OfferWindowTest, AnEmptyTableOpensForANewOfferWithoutDefaults) {
     EXPECT_EQ(shown(*w, "Datum").find_first_not_of(" ."), std::string::npos);
 }
 
+// A new offer on an empty table gets no defaults, and shows no price comparison, as a new offer
+// with them does, until its amounts are typed: the form's placeholders "Kost1" and "Kost2" stood
+// there.
+TEST_F(OfferWindowTest, ANewOfferOnAnEmptyTableShowsNoPriceComparisonUntilItsAmountsAreTyped) {
+    auto w = open();
+    ASSERT_EQ(w->GetChangeState(), 3);
+    EXPECT_EQ(caption(*w, "sKost1"), "");
+    EXPECT_EQ(caption(*w, "sKost2"), "");
+    type(w->sle("Preis"), "250");
+    type(w->sle("Menge_vgl"), "200");
+    validate(*w, "Menge_vgl");
+    EXPECT_EQ(caption(*w, "sKost1"), "500");
+    EXPECT_EQ(caption(*w, "sKost2"), "500");
+}
+
 // The request number takes the request's comparison quantity only when none is typed; cleared, it
 // unlocks material and designation and leaves their values.
 TEST_F(OfferWindowTest, ARequestNumberFillsTheQuantityOnlyWhenNoneIsTypedAndClearedUnlocks) {
