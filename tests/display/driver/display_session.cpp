@@ -180,6 +180,10 @@ XServer& server(Desk desk) {
             static XServer smallWithPanel(desk);
             return smallWithPanel;
         }
+        case Desk::medium: {
+            static XServer medium(desk);
+            return medium;
+        }
         case Desk::mediumWithPanel: {
             static XServer mediumWithPanel(desk);
             return mediumWithPanel;
@@ -201,6 +205,7 @@ int screenWidth(Desk desk) {
         case Desk::small:
         case Desk::smallWithPanel:
             return 800;
+        case Desk::medium:
         case Desk::mediumWithPanel:
             return 1024;
         default:
@@ -213,6 +218,7 @@ int screenHeight(Desk desk) {
         case Desk::small:
         case Desk::smallWithPanel:
             return 600;
+        case Desk::medium:
         case Desk::mediumWithPanel:
             return 768;
         default:

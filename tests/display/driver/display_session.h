@@ -39,8 +39,8 @@ int waitProgram(pid_t pid);
 // along the bottom of both from the start; `panelOnOneMonitor`, the same two monitors with a panel
 // along the bottom of the right one only. Small screens as users still have them, with the window
 // manager: `small`, 800 x 600; `smallWithPanel`, 800 x 600 with a panel along the bottom from the
-// start; `mediumWithPanel`, 1024 x 768 with such a panel.
-enum class Desk { bare, windowManager, panel, twoMonitors, panelOnOneMonitor, small, smallWithPanel, mediumWithPanel };
+// start; `medium`, 1024 x 768; `mediumWithPanel`, 1024 x 768 with such a panel.
+enum class Desk { bare, windowManager, panel, twoMonitors, panelOnOneMonitor, small, smallWithPanel, medium, mediumWithPanel };
 // The size of the desk's screen in pixels.
 int screenWidth(Desk desk);
 int screenHeight(Desk desk);
