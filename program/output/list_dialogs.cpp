@@ -177,9 +177,14 @@ const host::Class& ListDialog::classObject() const {
 }
 
 void ListDialog::create() {
+    // The comparison quantity is given to its entry before the entry is made, so that the entry
+    // edits it as a number: given afterwards, it stood as the text of the entry's own blank text,
+    // and the digits typed or pasted after a Tab went in front of it (250000 typed over 1000
+    // compared 2.500.001.000 pieces).
+    if (listForm_.className == "AGLISTE")
+        sle("sleMenge_vgl")->SetData(output::fieldValue("MENGE_VGL"));
     Create({}, {}, {}, {}, {}, host::Value(false));
     if (listForm_.className == "AGLISTE") {
-        sle("sleMenge_vgl")->SetData(output::fieldValue("MENGE_VGL"));
         // Decided on the stored request number, which the comparison keys on: the record window
         // offers its list command only while nothing is edited, so it is also what the window shows.
         if (output::isBlank(output::fieldText("ANFRNR"))) {

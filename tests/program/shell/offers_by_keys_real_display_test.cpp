@@ -345,4 +345,69 @@ TEST_F(OffersByKeysTest, APasteIntoAnOfferIsTakenAsShownOrRefusedWholeWithTheTon
               "000001|M-0815|1000|ABEL|20261214|7.2|10000|1500|4|30 Tage ne||Lieferung frei Haus\n");
 }
 
+// The comparison quantity of the offer list, typed or pasted after a Tab into it: the quantity
+// typed or pasted is the one compared, an amount too large for the field is refused with the tone.
+// The field showed the offer's quantity as a text, and the digits typed went in front of it:
+// 4000 typed over 1000 stood as "4000  1000", 250000 as "2500001000" and compared 2.500.001.000
+// pieces; "8.000" pasted, as "8.0001000".
+TEST_F(OffersByKeysTest, TheComparisonQuantityTypedOrPastedIsTheOneCompared) {
+    struct Case {
+        const char* typed;   // else pasted
+        const char* copied;
+        const char* quantity;  // in the comparison copied
+        const char* costs;     // of the one offer, without and with its tool cost
+        int refused;
+    } cases[] = {
+        {"4000", "", "4,000", "100 200", 0},
+        {"250000", "", "250,000", "6,250 6,350", 0},
+        {"", "8.000", "8,000", "200 300", 0},
+        {"", " 600 ", "600", "15 115", 0},
+        {"", "12.345.678.901", "1,000", "25 125", 1},
+    };
+    ASSERT_NO_FATAL_FAILURE(suppliersInAGroup());
+    xbase::writeTable(dir + "/data/ANGEBOT.DBF",
+                      {"ANFRNR C 6", "MATNR C 10", "BEN C 40", "MENGE_VGL N 10", "LIEFNAME C 10", "DATUM D 8",
+                       "PREIS N 9 2", "MENGE N 10", "WKZKOST N 10 2", "WKZFACH N 3", "BEDZAHL C 10",
+                       "BEDLIEF C 10", "TERMIN D 8", "BEM C 40"},
+                      {{"000001", "M-0815", "Welle", "1000", "BAUER", "20261214", "2.50", "5000", "100.00", "1", "", "",
+                        "", ""}});
+    // Its indexes made anew at the start.
+    for (int i = 1; i <= 6; ++i)
+        std::filesystem::remove(dir + "/data/ANGEBOT" + std::to_string(i) + ".NTX");
+    ASSERT_NO_FATAL_FAILURE(startAndEnd());
+    display_test::Program p({VOROVOZ_PROBED}, {}, Desk::windowManager);
+    ASSERT_TRUE(p.ready());
+    EXPECT_EQ(p.ask("idle"), "idle");
+    fileMenu(p, "b");
+    ASSERT_EQ(waitActive(p, "Angebote")["active"], "Angebote");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(*c.typed ? std::string("typed ") + c.typed : std::string("pasted [") + c.copied + "]");
+        p.ask("clearclipboard");
+        p.key({"F4"});
+        ASSERT_EQ(waitModal(p, "Angebote")["modal"], "Angebote");
+        p.ask("forms");
+        for (int tabs = 0; tabs < 10 && focus(p) != "Angebote/sleMenge_vgl"; ++tabs)
+            p.keyMovingFocus({"Tab"});
+        ASSERT_EQ(focus(p), "Angebote/sleMenge_vgl");
+        const int before = std::stoi("0" + p.ask("tones"));
+        if (*c.typed) {
+            p.type(c.typed);
+        } else {
+            EXPECT_EQ(p.ask(std::string("setclipboard ") + c.copied), "set");
+            p.key({"ctrl+v"});
+        }
+        p.key({"alt+a"});
+        const std::string copied = askUntilHolding(p, "clipboard", "Vergleichsmenge");
+        EXPECT_EQ(linesWith(copied, {"Vergleichsmenge", "BAUER"}),
+                  (std::vector<std::string>{std::string("Vergleichsmenge: ") + c.quantity,
+                                            std::string("BAUER 2.50 100.00 1 fach 5,000 14.12.26 ") + c.costs}))
+            << copied;
+        EXPECT_EQ(std::stoi("0" + p.ask("tones")), before + c.refused);
+        EXPECT_EQ(p.askUntil("enabled Angebote/PBCancel", "1"), "1");
+        p.key({"Escape"});
+        ASSERT_EQ(p.waitUntil([](const display_test::State& s) { return s["modal"].empty(); })["modal"], "");
+    }
+    EXPECT_EQ(endFromTheMenu(p), 0);
+}
+
 }  // namespace
