@@ -6,7 +6,8 @@
 // price comparison beside each offer and the comparison copied as text are what the tables hold
 // afterwards, read back by Perl's XBase. And what a buyer pastes into an offer: an amount with
 // thousands' separators or blanks, one too large for its field, a date, a text too long or with a
-// character the table cannot store: taken as shown, or refused whole with the tone.
+// character the table cannot store: taken as shown, or refused whole with the tone; and the
+// comparison quantity of the offer list, typed or pasted over the one it shows.
 
 #include <gtest/gtest.h>
 
