@@ -47,14 +47,19 @@
 //                    model draws it when the program first began to build an index file (the start
 //                    building the indexes another program's write left unfit): "none" while the
 //                    window was not on the screen then, "unbuilt" when nothing was built
+//   killat <after> <n> <at>  from now on, the program kills itself (SIGKILL) at its first write of a
+//                    file whose name ends in <at> that follows the n-th write of one whose name ends
+//                    in <after>: a station killed in the middle of a save, between the files' writes
 // It takes no options. A run whose exit handlers start without the host lock ends with status 3 and
 // says so on the error stream.
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <mutex>
 #include <sstream>
 #include <string>
 
@@ -91,6 +96,23 @@
 namespace {
 
 std::map<std::string, std::weak_ptr<host::Window>> named;
+
+// The writes "killat" waits for: the engine's writes come from whichever thread saves.
+struct KillAt {
+    std::mutex mutex;
+    std::string after, at;
+    int writesBefore = 0;  // of <after>, still to come before the kill
+} killAt;
+
+void killAtWrite(const std::string& path) {
+    std::lock_guard<std::mutex> hold(killAt.mutex);
+    if (killAt.at.empty())
+        return;
+    if (killAt.writesBefore == 0 && path.ends_with(killAt.at))
+        ::raise(SIGKILL);
+    if (killAt.writesBefore > 0 && path.ends_with(killAt.after))
+        --killAt.writesBefore;
+}
 std::atomic<int> tonesSounded{0};
 
 void nameWindow(const std::shared_ptr<host::Window>& w, const std::string& name) {
@@ -420,6 +442,8 @@ int main() {
         // model first: the build holds the GUI thread, and what the user sees then is what was shown
         // before it began.
         host::db::setFaultInjector([](const char* operation, const std::string& path) {
+            if (std::string(operation) == "write")
+                killAtWrite(path);
             if (buildShown.empty() && std::string(operation) == "create" &&
                 host::cp850::upper(path).find(".NTX") != std::string::npos) {
                 auto app = std::dynamic_pointer_cast<vkApp>(GETAPP());
@@ -428,6 +452,13 @@ int main() {
                 buildShown = differing < 0 ? "none" : std::to_string(differing);
             }
             return true;
+        });
+        display_probe::addCommand("killat", [](const std::string& args) {
+            std::istringstream words(args);
+            std::lock_guard<std::mutex> hold(killAt.mutex);
+            killAt.at.clear();
+            words >> killAt.after >> killAt.writesBefore >> killAt.at;
+            return killAt.at.empty() ? std::string("usage: killat <after> <n> <at>") : std::string("armed");
         });
         display_probe::addCommand("buildshown", [](const std::string&) {
             return buildShown.empty() ? std::string("unbuilt") : buildShown;

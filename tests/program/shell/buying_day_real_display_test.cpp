@@ -1,0 +1,540 @@
+// A buying day at two stations on one data directory, with the real program on a real X server and
+// real input through xdotool: offers for a request to a supplier group entered at both stations at
+// once, the same offer saved at both, the price comparison copied while the other station edits and
+// after it saved; Perl's XBase (which nobody here wrote) changing an offer's price, deleting an offer
+// and packing the offer table under both stations' open windows; a station killed in the middle of a
+// save, another program's edit after it, the other station's save and the killed station started
+// again, with the comparison and the request letters printed (read back by pdftotext). What the
+// stations show is asked of them at each step, what the files hold is read by Perl's XBase.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/program/shell/clerk_day_fixture.h"
+#include "tests/program/shell/xbase_files.h"
+
+namespace {
+
+// The fields of the program's offer table (ANGEBOT.DBF), for xbase::writeTable.
+const std::vector<std::string> kOfferFields = {
+    "ANFRNR C 6", "MATNR C 10",  "BEN C 40",     "MENGE_VGL N 10", "LIEFNAME C 10", "DATUM D 8",   "PREIS N 9 2",
+    "MENGE N 10", "WKZKOST N 10 2", "WKZFACH N 3", "BEDZAHL C 10", "BEDLIEF C 10", "TERMIN D 8", "BEM C 40"};
+
+// The two offers laid before a day that starts with them: MÜLLER's is the first record, STRAUSS's the
+// second.
+const std::vector<std::vector<std::string>> kTwoOffers = {
+    {"000001", "M-4711", "Gehäusedeckel groß", "1000", "MÜLLER", "20261214", "12.50", "5000", "1500", "1", "", "",
+     "", ""},
+    {"000001", "M-4711", "Gehäusedeckel groß", "1000", "STRAUSS", "20261214", "11.75", "2000", "2500", "2", "", "",
+     "", ""}};
+
+// The resource text of the box of a record another user changed since the window read it.
+constexpr char kChangedMeanwhile[] = "Satzinhalt wurde zwischenzeitlich geändert!";
+
+class BuyingDayTest : public ClerkDayTest {
+protected:
+    std::string data = dir + "/data";
+
+    // Three suppliers, all members of the group SÜD, and request 000001 to the group; offers as given.
+    // The start that builds every index follows.
+    void layTheDay(const std::vector<std::vector<std::string>>& offers) {
+        xbase::writeTable(data + "/LIEF.DBF", xbase::kSupplierFields,
+                          {{"MÜLLER", "Müller & Söhne GmbH", "", "Hauptstraße 5", "D", "80331", "München"},
+                           {"STRAUSS", "Strauß Maschinenbau", "", "Bahnhofstraße 1", "D", "01067", "Dresden"},
+                           {"ÖZKAN", "Özkan Präzisionsteile", "", "Weißdornweg 12", "D", "50667", "Köln"}});
+        xbase::writeTable(data + "/LIEFGRP1.DBF", {"CODE C 4", "BEN1 C 30", "BEN2 C 30"},
+                          {{"SÜD", "Zulieferer Süd", ""}});
+        xbase::writeTable(data + "/LIEFGRP2.DBF", {"CODE C 4", "LIEFNAME C 10"},
+                          {{"SÜD", "MÜLLER"}, {"SÜD", "STRAUSS"}, {"SÜD", "ÖZKAN"}});
+        xbase::writeTable(data + "/VOROVOZ.DBF", xbase::kRequestFields,
+                          {{"000001", "20261212", "", "", "20270108", "M-4711", "Gehäusedeckel groß", "", "", "1000",
+                            "SÜD", "Bitte Prüfzeugnis beifügen."}});
+        xbase::writeTable(data + "/ANGEBOT.DBF", kOfferFields, offers);
+        ASSERT_NO_FATAL_FAILURE(startAndEnd());
+    }
+
+    // A station with its main window at a place of the screen (one above the other).
+    static std::unique_ptr<display_test::Program> station(const char* place) {
+        auto p = std::make_unique<display_test::Program>(std::vector<std::string>{VOROVOZ_PROBED});
+        EXPECT_TRUE(p->ready());
+        EXPECT_EQ(p->ask(std::string("place ") + place), "placed");
+        p->ask("names");
+        return p;
+    }
+    static constexpr char kLower[] = "0 0 1280 500";
+    static constexpr char kUpper[] = "0 524 1280 500";
+
+    // The keyboard goes to the station last clicked.
+    static void focus(display_test::Program& p) {
+        ASSERT_TRUE(p.click("statusbar", 20, 5));
+        p.ask("idle");
+    }
+
+    // The offer window opened from the file menu, standing on the offer of the supplier given (the
+    // first offer, then the next ones in the window's order).
+    static void offerWindowOn(display_test::Program& p, const std::string& supplier) {
+        focus(p);
+        fileMenu(p, "b");
+        ASSERT_EQ(waitActive(p, "Angebote")["active"], "Angebote");
+        p.ask("forms");
+        p.key({"alt+Home"});
+        for (int moves = 0; moves < 3 && p.ask("text Angebote/Liefname") != supplier; ++moves) {
+            const std::string before = p.ask("text Angebote/Liefname");
+            p.key({"alt+Next"});
+            p.askUntil("text Angebote/Liefname", [&](const std::string& shown) { return shown != before; });
+        }
+        ASSERT_EQ(p.ask("text Angebote/Liefname"), supplier);
+    }
+
+    // Tab until the control of the form in front has the focus: the keyboard alone, as the window
+    // may stand partly outside a station's main window.
+    static void tabTo(display_test::Program& p, const std::string& control) {
+        auto there = [&](const display_test::State& s) { return s["focus"].ends_with("/" + control); };
+        for (int tabs = 0; tabs < 40 && !there(p.state()); ++tabs)
+            p.keyMovingFocus({"Tab"});
+        ASSERT_TRUE(there(p.state())) << p.state().line;
+    }
+    // The control's text replaced by what is typed; answers what it shows then, in the window as
+    // titled after the typing.
+    static std::string retype(display_test::Program& p, const std::string& formAfter, const std::string& control,
+                              const std::string& text, const std::string& expected) {
+        tabTo(p, control);
+        p.key({"Home", "shift+End"});
+        p.type(text);
+        return p.askUntil("text " + formAfter + "/" + control, expected);
+    }
+
+    // A new offer for request 000001 typed into the window standing on a new record, not yet saved.
+    static void typeNewOffer(display_test::Program& p, const std::string& supplier, const std::string& price,
+                             const std::string& priceShown, const std::string& quantity,
+                             const std::string& quantityShown) {
+        SCOPED_TRACE(supplier);
+        const std::string form = "Angebote [neu geändert]";
+        ASSERT_NO_FATAL_FAILURE(tabTo(p, "Anfrnr"));
+        p.type("000001");
+        p.keyMovingFocus({"Tab"});
+        EXPECT_EQ(p.askUntil("text " + form + "/Matnr", "M-4711"), "M-4711");
+        EXPECT_EQ(p.askUntil("text " + form + "/Menge_vgl", "1.000"), "1.000");
+        EXPECT_EQ(retype(p, form, "Liefname", supplier, supplier), supplier);
+        EXPECT_EQ(retype(p, form, "Datum", "141226", "14.12.26"), "14.12.26");
+        EXPECT_EQ(retype(p, form, "Preis", price, priceShown), priceShown);
+        EXPECT_EQ(retype(p, form, "Menge", quantity, quantityShown), quantityShown);
+        p.keyMovingFocus({"Tab"});
+    }
+
+    // Saves the window in front with its key; answers the box that came ("[title] text") or "" when
+    // the window took the save (its title without a mark of change).
+    static std::string save(display_test::Program& p) {
+        focus(p);
+        p.key({"alt+s"});
+        display_test::State s = p.waitUntil([](const display_test::State& s) {
+            return !s["modal"].empty() || s["active"] == "Angebote";
+        });
+        // A box the engine has to tell comes once the save's call has ended.
+        if (s["modal"].empty()) {
+            p.ask("idle");
+            s = p.state();
+        }
+        if (s["modal"].empty())
+            return "";
+        return "[" + s["modal"] + "] " + askUntilHolding(p, "boxtext", "");
+    }
+    static void closeBox(display_test::Program& p) {
+        p.key({"Return"});
+        p.waitUntil([](const display_test::State& s) { return s["modal"].empty(); });
+    }
+
+    // The offer rows of the price comparison of the request the offer window stands on, copied as
+    // text: supplier and price per 100, one line each, in the comparison's order. Where the offer
+    // the window shows was changed since it read it, the copy first shows the box of a record
+    // changed meanwhile and reads the offer again: then "[Access]" is the first line, and the copy
+    // is asked for again.
+    static std::string comparedPrices(display_test::Program& p) {
+        focus(p);
+        p.ask("clearclipboard");
+        p.key({"F4"});
+        EXPECT_EQ(waitModal(p, "Angebote")["modal"], "Angebote");
+        p.key({"alt+a"});
+        std::string rows;
+        std::string copied;
+        p.waitUntil([&](const display_test::State& s) {
+            if (s["modal"] == "Access")
+                return true;
+            copied = p.ask("clipboard");
+            return copied.find("Vergleichsmenge") != std::string::npos;
+        });
+        if (p.state()["modal"] == "Access") {
+            rows += "[Access]\n";
+            p.key({"Return"});
+            EXPECT_EQ(waitModal(p, "Angebote")["modal"], "Angebote");
+            p.key({"alt+a"});
+            copied = askUntilHolding(p, "clipboard", "Vergleichsmenge");
+        }
+        EXPECT_NE(copied.find("Vergleichsmenge"), std::string::npos) << copied << "\n" << p.state().line;
+        EXPECT_TRUE(leaveListDialog(p));
+        std::istringstream lines(copied);
+        for (std::string line; std::getline(lines, line, '|');) {
+            std::istringstream words(line);
+            std::string supplier, price;
+            words >> supplier >> price;
+            if (supplier == "MÜLLER" || supplier == "STRAUSS" || supplier == "ÖZKAN")
+                rows += supplier + " " + price + "\n";
+        }
+        return rows;
+    }
+
+    // Perl's XBase writes the offer table as such a tool does, without the program's indexes.
+    void perl(const std::string& script) {
+        host::ProgramResult r = host::runProgram(
+            {"perl", "-e", "use strict; use XBase; my $t = XBase->new($ARGV[0]) or die XBase->errstr; " + script,
+             data + "/ANGEBOT.DBF"});
+        ASSERT_EQ(r.exitCode, 0) << r.errors;
+    }
+
+    // Supplier, price and quantity of every offer not deleted, as Perl's XBase reads them.
+    std::string offers() { return readTable("ANGEBOT.DBF", "LIEFNAME PREIS MENGE"); }
+
+    // The reader's faults less those of order: the engine files keys by the German collation (Ö
+    // beside O), the reader compares bytes (Ö after every capital).
+    static std::string withoutOrder(const std::string& agreement) {
+        std::string kept;
+        std::istringstream faults(agreement);
+        for (std::string fault; std::getline(faults, fault, ';');) {
+            if (fault.starts_with(" "))
+                fault.erase(0, 1);
+            if (fault.find("' after '") == std::string::npos)
+                kept += (kept.empty() ? "" : "; ") + fault;
+        }
+        return kept.empty() ? "sound" : kept;
+    }
+    // Each offer index compared with the table by Perl's XBase.
+    std::string offerIndexes() {
+        std::string out;
+        for (const auto& [index, fields] : std::vector<std::pair<std::string, std::vector<std::string>>>{
+                 {"ANGEBOT1.NTX", {"MATNR", "ANFRNR"}},
+                 {"ANGEBOT2.NTX", {"ANFRNR", "LIEFNAME"}},
+                 {"ANGEBOT3.NTX", {"LIEFNAME", "ANFRNR"}},
+                 {"ANGEBOT5.NTX", {"BEM"}},
+                 {"ANGEBOT6.NTX", {"MATNR", "LIEFNAME"}}})
+            out += index + ": " + withoutOrder(xbase::indexAgreement(data + "/ANGEBOT.DBF", data + "/" + index, fields)) +
+                   "\n";
+        return out;
+    }
+    static constexpr char kIndexesSound[] =
+        "ANGEBOT1.NTX: sound\nANGEBOT2.NTX: sound\nANGEBOT3.NTX: sound\nANGEBOT5.NTX: sound\nANGEBOT6.NTX: sound\n";
+
+    static void expectAll(const std::string& text, const std::vector<std::string>& parts) {
+        for (const std::string& part : parts)
+            EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+    }
+    static void endStation(display_test::Program& p) {
+        focus(p);
+        EXPECT_EQ(endFromTheMenu(p), 0);
+    }
+};
+
+// Both stations type an offer for request 000001 at once and save one after the other: both offers
+// are stored, each once along every index. The lower station types a new price of MÜLLER's offer:
+// the upper one's comparison still lists the stored price; saved, it lists the new one. Then both
+// stand on MÜLLER's offer and the lower station saves another price: the upper one's save of a
+// quantity typed over the offer as it read it before is refused with the box of a record changed
+// meanwhile, writes nothing, and has the offer read again; typed again, it is saved beside the lower
+// station's price. The lower station's comparison then reads its offer again before it lists.
+TEST_F(BuyingDayTest, OffersEnteredAtTwoStationsAtOnceAndOneOfferSavedAtBoth) {
+    ASSERT_NO_FATAL_FAILURE(layTheDay({}));
+    auto lower = station(kLower);
+    auto upper = station(kUpper);
+    struct Entered {
+        display_test::Program* station;
+        const char *supplier, *price, *priceShown, *quantity, *quantityShown;
+    };
+    for (const Entered& e : {Entered{lower.get(), "MÜLLER", "12,50", "12,50", "5000", "5.000"},
+                             Entered{upper.get(), "STRAUSS", "11,75", "11,75", "2000", "2.000"}}) {
+        display_test::Program& p = *e.station;
+        focus(p);
+        fileMenu(p, "b");
+        ASSERT_EQ(waitActive(p, "Angebote [neu]")["active"], "Angebote [neu]");
+        p.ask("forms");
+        ASSERT_NO_FATAL_FAILURE(typeNewOffer(p, e.supplier, e.price, e.priceShown, e.quantity, e.quantityShown));
+    }
+    EXPECT_EQ(save(*lower), "");
+    EXPECT_EQ(save(*upper), "");
+    EXPECT_EQ(offers(), "MÜLLER|12.5|5000\nSTRAUSS|11.75|2000\n");
+    EXPECT_EQ(offerIndexes(), kIndexesSound);
+
+    // The lower station types a price and has not saved it yet: the upper station's comparison
+    // (its window on STRAUSS's offer) lists the stored one; saved, the new one.
+    lower->ask("forms");
+    ASSERT_EQ(lower->ask("text Angebote/Liefname"), "MÜLLER");
+    focus(*lower);
+    EXPECT_EQ(retype(*lower, "Angebote [geändert]", "Preis", "14", "14,00"), "14,00");
+    lower->keyMovingFocus({"Tab"});
+    EXPECT_EQ(comparedPrices(*upper), "MÜLLER 12.50\nSTRAUSS 11.75\n");
+    EXPECT_EQ(save(*lower), "");
+    EXPECT_EQ(comparedPrices(*upper), "MÜLLER 14.00\nSTRAUSS 11.75\n");
+
+    // Both on MÜLLER's offer; the lower station saves a price, the upper one then a quantity typed
+    // over the offer as it read it before: refused, nothing written, the offer read again.
+    focus(*upper);
+    upper->key({"alt+Home"});
+    upper->ask("forms");
+    ASSERT_EQ(upper->askUntil("text Angebote/Liefname", "MÜLLER"), "MÜLLER");
+    EXPECT_EQ(upper->askUntil("text Angebote/Preis", "14,00"), "14,00");
+    focus(*lower);
+    EXPECT_EQ(retype(*lower, "Angebote [geändert]", "Preis", "15", "15,00"), "15,00");
+    lower->keyMovingFocus({"Tab"});
+    EXPECT_EQ(save(*lower), "");
+    focus(*upper);
+    EXPECT_EQ(retype(*upper, "Angebote [geändert]", "Menge", "3000", "3.000"), "3.000");
+    upper->keyMovingFocus({"Tab"});
+    const std::string told = save(*upper);
+    EXPECT_EQ(told.rfind("[Access] ", 0), 0u) << told;
+    expectAll(told, {kChangedMeanwhile});
+    closeBox(*upper);
+    EXPECT_EQ(offers(), "MÜLLER|15|5000\nSTRAUSS|11.75|2000\n");
+    upper->ask("forms");
+    EXPECT_EQ(upper->askUntil("text Angebote/Preis", "15,00"), "15,00");
+    EXPECT_EQ(upper->askUntil("text Angebote/Menge", "5.000"), "5.000");
+    // Typed again over the offer as stored, the quantity is saved beside the lower station's price.
+    EXPECT_EQ(retype(*upper, "Angebote [geändert]", "Menge", "3000", "3.000"), "3.000");
+    upper->keyMovingFocus({"Tab"});
+    EXPECT_EQ(save(*upper), "");
+    EXPECT_EQ(offers(), "MÜLLER|15|3000\nSTRAUSS|11.75|2000\n");
+    EXPECT_EQ(offerIndexes(), kIndexesSound);
+    // The lower station's comparison, its window on the offer as it saved it, reads the offer again
+    // first.
+    EXPECT_EQ(comparedPrices(*lower), "[Access]\nMÜLLER 15.00\nSTRAUSS 11.75\n");
+    endStation(*lower);
+    endStation(*upper);
+}
+
+// What another program does to the offer table while the lower station stands on MÜLLER's offer
+// (the first record) and the upper one on STRAUSS's (the second), and what each station's saves of a
+// quantity typed then meet: saved again after each box, until the save is taken or a box says there
+// is nothing left to save into. Each box as "[title] " and a part of its text; then what the table
+// holds and what the upper station's comparison lists.
+struct AnotherProgramsWrite {
+    const char* name;
+    const char* script;
+    std::vector<std::string> lowerBoxes;
+    std::vector<std::string> upperBoxes;
+    std::string stored;
+    std::string compared;
+};
+
+class AnotherProgramUnderBothStationsTest : public BuyingDayTest,
+                                            public ::testing::WithParamInterface<AnotherProgramsWrite> {};
+
+TEST_P(AnotherProgramUnderBothStationsTest, EachSaveLandsOnlyInTheOfferItRead) {
+    const AnotherProgramsWrite& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(layTheDay(kTwoOffers));
+    auto lower = station(kLower);
+    auto upper = station(kUpper);
+    ASSERT_NO_FATAL_FAILURE(offerWindowOn(*lower, "MÜLLER"));
+    ASSERT_NO_FATAL_FAILURE(offerWindowOn(*upper, "STRAUSS"));
+    ASSERT_NO_FATAL_FAILURE(perl(c.script));
+
+    struct Saved {
+        display_test::Program* station;
+        const char* quantity;
+        const char* shown;
+        const std::vector<std::string>& boxes;
+    };
+    for (const Saved& s : {Saved{lower.get(), "4000", "4.000", c.lowerBoxes},
+                           Saved{upper.get(), "6000", "6.000", c.upperBoxes}}) {
+        SCOPED_TRACE(s.quantity);
+        display_test::Program& p = *s.station;
+        focus(p);
+        p.ask("forms");
+        EXPECT_EQ(retype(p, "Angebote [geändert]", "Menge", s.quantity, s.shown), s.shown);
+        p.keyMovingFocus({"Tab"});
+        // The boxes met, each saved again while the window still holds the typed quantity, until a
+        // box comes again: the window keeps the edit and saves it nowhere, and the user undoes it.
+        std::vector<std::string> met;
+        for (int saves = 0; saves < 4; ++saves) {
+            const std::string told = save(p);
+            if (told.empty())
+                break;
+            const bool again = !met.empty() && met.back() == told;
+            if (!again)
+                met.push_back(told);
+            closeBox(p);
+            p.ask("idle");
+            p.ask("forms");
+            if (again) {
+                EXPECT_EQ(p.ask("text Angebote [geändert]/Menge"), s.shown) << "the edit kept";
+                p.key({"alt+r"});
+                EXPECT_EQ(waitActive(p, "Angebote")["active"], "Angebote");
+                break;
+            }
+            if (p.ask("text Angebote [geändert]/Menge") != s.shown)
+                break;
+        }
+        ASSERT_EQ(met.size(), s.boxes.size()) << ::testing::PrintToString(met);
+        for (std::size_t i = 0; i < met.size(); ++i) {
+            const std::string title = s.boxes[i].substr(0, s.boxes[i].find(']') + 2);
+            EXPECT_EQ(met[i].rfind(title, 0), 0u) << met[i];
+            expectAll(met[i], {s.boxes[i].substr(title.size())});
+        }
+    }
+    EXPECT_EQ(offers(), c.stored);
+    EXPECT_EQ(comparedPrices(*upper), c.compared);
+    endStation(*lower);
+    endStation(*upper);
+    EXPECT_EQ(offers(), c.stored);
+    // The next start builds what the other program left unfit, if anything.
+    {
+        display_test::Program p({VOROVOZ_PROBED});
+        ASSERT_TRUE(p.ready());
+        p.ask("idle");
+        if (const std::string box = p.state()["modal"]; !box.empty()) {
+            expectAll(p.ask("boxtext"), {"ANGEBOT"});
+            closeBox(p);
+        }
+        EXPECT_EQ(endFromTheMenu(p), 0);
+    }
+    EXPECT_EQ(offerIndexes(), kIndexesSound);
+}
+
+const std::string kChangedBox = std::string("[Access] ") + kChangedMeanwhile;
+const std::string kNotAsReadBox = "[Fehler] Der Datensatz, den Sie ändern, steht nicht mehr so in ANGEBOT.DBF, wie "
+                                  "Sie ihn gelesen haben: ein anderes Programm hat die Tabelle ersetzt oder geändert."
+                                  "|Ihre Änderungen bleiben im Fenster stehen, werden aber nicht gesichert";
+const std::string kReplacedBox = "[Fehler] ein anderes Programm hat sie während der Arbeit ersetzt oder in sie "
+                                 "geschrieben.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Offers, AnotherProgramUnderBothStationsTest,
+    ::testing::Values(
+        AnotherProgramsWrite{"PriceChangedInPlace",
+                             "$t->update_record_hash(0, 'PREIS' => 9.99) or die $t->errstr; $t->close;",
+                             {kChangedBox},
+                             {},
+                             "MÜLLER|9.99|5000\nSTRAUSS|11.75|6000\n",
+                             "MÜLLER 9.99\nSTRAUSS 11.75\n"},
+        AnotherProgramsWrite{"OfferDeleted", "$t->delete_record(0) or die $t->errstr; $t->close;", {kChangedBox},
+                             {}, "STRAUSS|11.75|6000\n", "STRAUSS 11.75\n"},
+        AnotherProgramsWrite{"OfferDeletedAndTablePacked",
+                             R"PERL(
+$t->delete_record(0) or die $t->errstr;
+my (undef, @second) = $t->get_record(1);
+$t->set_record(0, @second) or die $t->errstr;
+$t->update_last_record(0);
+my $end = $t->{'header_len'} + $t->{'record_len'};
+$t->write_to($end, "\x1a");
+$t->close;
+truncate($ARGV[0], $end + 1) or die "truncate: $!";
+)PERL",
+                             {kReplacedBox, kNotAsReadBox},
+                             {kReplacedBox},
+                             "STRAUSS|11.75|6000\n",
+                             "STRAUSS 11.75\n"}),
+    [](const ::testing::TestParamInfo<AnotherProgramsWrite>& info) { return std::string(info.param.name); });
+
+// The lower station changes the supplier of MÜLLER's offer to ÖZKAN and is killed in the middle of
+// the save: after the table's mark of a unit in progress, before its record is written or after it.
+// Then another program changes that offer (the price alone, or the supplier and the price). The
+// upper station's next save (a quantity of STRAUSS's offer) completes the killed change: the supplier
+// stands as the killed station confirmed it, each field whole, and a box says so where that replaced
+// the other program's supplier; the other program's price stays. The killed station started again
+// shows no box, shows the offer as stored, and prints the comparison and the request letter.
+struct KilledSave {
+    const char* name;
+    int tableWrites;  // of the save's writes to the table, those before the kill
+    const char* afterTheKill;
+    const char* script;
+    bool told;
+};
+
+class KilledInTheMiddleOfASaveTest : public BuyingDayTest, public ::testing::WithParamInterface<KilledSave> {};
+
+TEST_P(KilledInTheMiddleOfASaveTest, AnotherProgramsLaterEditStaysAndTheDayGoesOn) {
+    const KilledSave& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(layTheDay(kTwoOffers));
+    auto lower = station(kLower);
+    auto upper = station(kUpper);
+    ASSERT_NO_FATAL_FAILURE(offerWindowOn(*lower, "MÜLLER"));
+    ASSERT_NO_FATAL_FAILURE(offerWindowOn(*upper, "STRAUSS"));
+
+    focus(*lower);
+    lower->ask("forms");
+    EXPECT_EQ(retype(*lower, "Angebote [geändert]", "Liefname", "ÖZKAN", "ÖZKAN"), "ÖZKAN");
+    lower->keyMovingFocus({"Tab"});
+    ASSERT_EQ(lower->ask("killat .DBF " + std::to_string(c.tableWrites) + " .NTX"), "armed");
+    lower->key({"alt+s"});
+    EXPECT_EQ(lower->waitExit(), -1) << "killed";
+    lower.reset();
+    EXPECT_EQ(offers(), c.afterTheKill);
+    ASSERT_NO_FATAL_FAILURE(perl(c.script));
+
+    focus(*upper);
+    upper->ask("forms");
+    EXPECT_EQ(retype(*upper, "Angebote [geändert]", "Menge", "6000", "6.000"), "6.000");
+    upper->keyMovingFocus({"Tab"});
+    std::string told = save(*upper);
+    if (c.told) {
+        if (told.empty() && waitModal(*upper, "Hinweis")["modal"] == "Hinweis")
+            told = "[Hinweis] " + upper->ask("boxtext");
+        EXPECT_EQ(told.rfind("[Hinweis] ", 0), 0u) << told;
+        expectAll(told, {"Dabei wurden in einem Satz Werte ersetzt, die ein anderes Programm danach geändert hatte",
+                         "Datei: ./data/ANGEBOT.DBF"});
+        closeBox(*upper);
+        EXPECT_EQ(waitActive(*upper, "Angebote")["active"], "Angebote");
+    } else {
+        EXPECT_EQ(told, "");
+    }
+    EXPECT_EQ(offers(), "ÖZKAN|9.99|5000\nSTRAUSS|11.75|6000\n");
+    EXPECT_EQ(offerIndexes(), kIndexesSound);
+    EXPECT_EQ(comparedPrices(*upper), "ÖZKAN 9.99\nSTRAUSS 11.75\n");
+
+    // Started again: no box, the offer as stored, the comparison and the letter printed.
+    lower = station(kLower);
+    EXPECT_EQ(lower->ask("idle"), "idle");
+    EXPECT_EQ(lower->state()["modal"], "");
+    ASSERT_NO_FATAL_FAILURE(offerWindowOn(*lower, "ÖZKAN"));
+    EXPECT_EQ(lower->ask("text Angebote/Preis"), "9,99");
+    focus(*lower);
+    lower->key({"F4"});
+    ASSERT_EQ(waitModal(*lower, "Angebote")["modal"], "Angebote");
+    lower->key({"alt+d"});
+    waitPrinted(*lower);
+    ASSERT_TRUE(leaveListDialog(*lower));
+    const std::string comparison = pdfText();
+    expectAll(comparison, {"Preisvergleich", "M-4711", "ÖZKAN", "9.99", "STRAUSS", "11.75"});
+    EXPECT_EQ(comparison.find("MÜLLER "), std::string::npos) << comparison;
+    fileMenu(*lower, "v");
+    ASSERT_EQ(waitActive(*lower, "Vorovozn")["active"], "Vorovozn");
+    lower->key({"F4"});
+    ASSERT_EQ(waitModal(*lower, "Vorovozn")["modal"], "Vorovozn");
+    lower->key({"alt+d"});
+    waitPrinted(*lower);
+    ASSERT_TRUE(leaveListDialog(*lower));
+    expectAll(pdfText(), {"Müller & Söhne GmbH", "Strauß Maschinenbau", "Özkan Präzisionsteile", "M-4711",
+                          "Gehäusedeckel groß", "Bitte Prüfzeugnis beifügen."});
+    endStation(*lower);
+    endStation(*upper);
+    EXPECT_EQ(offers(), "ÖZKAN|9.99|5000\nSTRAUSS|11.75|6000\n");
+    EXPECT_EQ(offerIndexes(), kIndexesSound);
+}
+
+const char kPriceChanged[] = "$t->update_record_hash(0, 'PREIS' => 9.99) or die $t->errstr; $t->close;";
+const char kSupplierAndPriceChanged[] =
+    "$t->update_record_hash(0, 'LIEFNAME' => 'ANDERS', 'PREIS' => 9.99) or die $t->errstr; $t->close;";
+const char kBeforeTheRecord[] = "MÜLLER|12.5|5000\nSTRAUSS|11.75|2000\n";
+const char kAfterTheRecord[] = "ÖZKAN|12.5|5000\nSTRAUSS|11.75|2000\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Offers, KilledInTheMiddleOfASaveTest,
+    ::testing::Values(KilledSave{"BeforeItsRecordPriceChangedAfter", 1, kBeforeTheRecord, kPriceChanged, false},
+                      KilledSave{"BeforeItsRecordSupplierChangedAfter", 1, kBeforeTheRecord,
+                                 kSupplierAndPriceChanged, true},
+                      KilledSave{"AfterItsRecordPriceChangedAfter", 2, kAfterTheRecord, kPriceChanged, false},
+                      KilledSave{"AfterItsRecordSupplierChangedAfter", 2, kAfterTheRecord,
+                                 kSupplierAndPriceChanged, true}),
+    [](const ::testing::TestParamInfo<KilledSave>& info) { return std::string(info.param.name); });
+
+}  // namespace
