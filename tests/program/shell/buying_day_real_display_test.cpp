@@ -81,6 +81,10 @@ protected:
         fileMenu(p, "b");
         ASSERT_EQ(waitActive(p, "Angebote")["active"], "Angebote");
         p.ask("forms");
+        standOn(p, supplier);
+    }
+    // The offer window in front moved to the offer of the supplier given.
+    static void standOn(display_test::Program& p, const std::string& supplier) {
         p.key({"alt+Home"});
         for (int moves = 0; moves < 3 && p.ask("text Angebote/Liefname") != supplier; ++moves) {
             const std::string before = p.ask("text Angebote/Liefname");
@@ -299,6 +303,10 @@ TEST_F(BuyingDayTest, OffersEnteredAtTwoStationsAtOnceAndOneOfferSavedAtBoth) {
     upper->ask("forms");
     EXPECT_EQ(upper->askUntil("text Angebote/Preis", "15,00"), "15,00");
     EXPECT_EQ(upper->askUntil("text Angebote/Menge", "5.000"), "5.000");
+    // The window's own comparison is of the offer read again: 1.000 pieces at 15,00 per 100, no
+    // tool costs.
+    EXPECT_EQ(upper->ask("text Angebote/sKost1"), "150");
+    EXPECT_EQ(upper->ask("text Angebote/sKost2"), "150");
     // Typed again over the offer as stored, the quantity is saved beside the lower station's price.
     EXPECT_EQ(retype(*upper, "Angebote [geändert]", "Menge", "3000", "3.000"), "3.000");
     upper->keyMovingFocus({"Tab"});
@@ -437,17 +445,20 @@ truncate($ARGV[0], $end + 1) or die "truncate: $!";
 
 // The lower station changes the supplier of MÜLLER's offer to ÖZKAN and is killed in the middle of
 // the save: after the table's mark of a unit in progress, before its record is written or after it.
-// Then another program changes that offer (the price alone, or the supplier and the price). The
-// upper station's next save (a quantity of STRAUSS's offer) completes the killed change: the supplier
-// stands as the killed station confirmed it, each field whole, and a box says so where that replaced
-// the other program's supplier; the other program's price stays. The killed station started again
-// shows no box, shows the offer as stored, and prints the comparison and the request letter.
+// Then another program changes that offer (the price alone, or the supplier and the price). The next
+// save of a quantity of STRAUSS's offer at the upper station, or the killed one's start again while
+// the upper one works, completes the killed change: the supplier stands as the killed station
+// confirmed it, each field whole, and that station's box says so where that replaced the other
+// program's supplier, once; the other program's price stays. The killed station started again shows
+// the offer as stored, and prints the comparison and the request letter.
 struct KilledSave {
     const char* name;
     int tableWrites;  // of the save's writes to the table, those before the kill
     const char* afterTheKill;
     const char* script;
     bool told;
+    bool byTheKilledStation;  // the killed station is started again before the next save, and saves it
+    bool indexesToldFirst;    // its start tells of indexes unfit before it completes the change
 };
 
 class KilledInTheMiddleOfASaveTest : public BuyingDayTest, public ::testing::WithParamInterface<KilledSave> {};
@@ -471,31 +482,75 @@ TEST_P(KilledInTheMiddleOfASaveTest, AnotherProgramsLaterEditStaysAndTheDayGoesO
     EXPECT_EQ(offers(), c.afterTheKill);
     ASSERT_NO_FATAL_FAILURE(perl(c.script));
 
-    focus(*upper);
-    upper->ask("forms");
-    EXPECT_EQ(retype(*upper, "Angebote [geändert]", "Menge", "6000", "6.000"), "6.000");
-    upper->keyMovingFocus({"Tab"});
-    std::string told = save(*upper);
-    if (c.told) {
-        if (told.empty() && waitModal(*upper, "Hinweis")["modal"] == "Hinweis")
-            told = "[Hinweis] " + upper->ask("boxtext");
+    // Started again (before the save that completes the change, or after it): the boxes of its
+    // start, each as "[title] text".
+    auto startAgain = [&] {
+        lower = station(kLower);
+        std::vector<std::string> boxes;
+        EXPECT_EQ(lower->ask("idle"), "idle");
+        while (!lower->state()["modal"].empty() && boxes.size() < 3) {
+            boxes.push_back("[" + lower->state()["modal"] + "] " + lower->ask("boxtext"));
+            closeBox(*lower);
+            lower->ask("idle");
+        }
+        return boxes;
+    };
+    const std::vector<std::string> toldOnce = {
+        "Dabei wurden in einem Satz Werte ersetzt, die ein anderes Programm danach geändert hatte",
+        "Datei: ./data/ANGEBOT.DBF"};
+    if (c.byTheKilledStation) {
+        // Its start completes the change and tells it; where the start's look at the indexes came
+        // first (they do not fit the table the other program changed a key of), the window's open
+        // completes it.
+        const std::vector<std::string> boxes = startAgain();
+        ASSERT_EQ(boxes.size(), 1u) << ::testing::PrintToString(boxes);
+        if (c.indexesToldFirst) {
+            expectAll(boxes.front(), {"[Indexdateien] ", "Die Indexdatei ANGEBOT2.NTX stimmt nicht mit ANGEBOT.DBF überein.",
+                                      "ANGEBOT3.NTX", "ANGEBOT6.NTX"});
+            focus(*lower);
+            fileMenu(*lower, "b");
+            ASSERT_EQ(waitModal(*lower, "Hinweis")["modal"], "Hinweis");
+            expectAll(lower->ask("boxtext"), toldOnce);
+            closeBox(*lower);
+            ASSERT_EQ(waitActive(*lower, "Angebote")["active"], "Angebote");
+            lower->ask("forms");
+            ASSERT_NO_FATAL_FAILURE(standOn(*lower, "STRAUSS"));
+        } else {
+            EXPECT_EQ(boxes.front().rfind("[Hinweis] ", 0), 0u) << boxes.front();
+            expectAll(boxes.front(), toldOnce);
+            ASSERT_NO_FATAL_FAILURE(offerWindowOn(*lower, "STRAUSS"));
+        }
+    }
+    display_test::Program& saving = c.byTheKilledStation ? *lower : *upper;
+    focus(saving);
+    saving.ask("forms");
+    EXPECT_EQ(retype(saving, "Angebote [geändert]", "Menge", "6000", "6.000"), "6.000");
+    saving.keyMovingFocus({"Tab"});
+    std::string told = save(saving);
+    if (c.told && !c.byTheKilledStation) {
+        if (told.empty() && waitModal(saving, "Hinweis")["modal"] == "Hinweis")
+            told = "[Hinweis] " + saving.ask("boxtext");
         EXPECT_EQ(told.rfind("[Hinweis] ", 0), 0u) << told;
-        expectAll(told, {"Dabei wurden in einem Satz Werte ersetzt, die ein anderes Programm danach geändert hatte",
-                         "Datei: ./data/ANGEBOT.DBF"});
-        closeBox(*upper);
-        EXPECT_EQ(waitActive(*upper, "Angebote")["active"], "Angebote");
+        expectAll(told, toldOnce);
+        closeBox(saving);
+        EXPECT_EQ(waitActive(saving, "Angebote")["active"], "Angebote");
     } else {
         EXPECT_EQ(told, "");
     }
     EXPECT_EQ(offers(), "ÖZKAN|9.99|5000\nSTRAUSS|11.75|6000\n");
     EXPECT_EQ(offerIndexes(), kIndexesSound);
-    EXPECT_EQ(comparedPrices(*upper), "ÖZKAN 9.99\nSTRAUSS 11.75\n");
+    // The upper station's window read STRAUSS's offer before the station started again saved it.
+    EXPECT_EQ(comparedPrices(*upper),
+              std::string(c.byTheKilledStation ? "[Access]\n" : "") + "ÖZKAN 9.99\nSTRAUSS 11.75\n");
 
-    // Started again: no box, the offer as stored, the comparison and the letter printed.
-    lower = station(kLower);
-    EXPECT_EQ(lower->ask("idle"), "idle");
-    EXPECT_EQ(lower->state()["modal"], "");
-    ASSERT_NO_FATAL_FAILURE(offerWindowOn(*lower, "ÖZKAN"));
+    // The offer as stored, the comparison and the letter printed by the station started again.
+    if (c.byTheKilledStation) {
+        focus(*lower);
+        ASSERT_NO_FATAL_FAILURE(standOn(*lower, "ÖZKAN"));
+    } else {
+        EXPECT_EQ(startAgain(), std::vector<std::string>{});
+        ASSERT_NO_FATAL_FAILURE(offerWindowOn(*lower, "ÖZKAN"));
+    }
     EXPECT_EQ(lower->ask("text Angebote/Preis"), "9,99");
     focus(*lower);
     lower->key({"F4"});
@@ -529,12 +584,14 @@ const char kAfterTheRecord[] = "ÖZKAN|12.5|5000\nSTRAUSS|11.75|2000\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Offers, KilledInTheMiddleOfASaveTest,
-    ::testing::Values(KilledSave{"BeforeItsRecordPriceChangedAfter", 1, kBeforeTheRecord, kPriceChanged, false},
+    ::testing::Values(KilledSave{"BeforeItsRecordPriceChangedAfter", 1, kBeforeTheRecord, kPriceChanged, false, false, false},
                       KilledSave{"BeforeItsRecordSupplierChangedAfter", 1, kBeforeTheRecord,
-                                 kSupplierAndPriceChanged, true},
-                      KilledSave{"AfterItsRecordPriceChangedAfter", 2, kAfterTheRecord, kPriceChanged, false},
+                                 kSupplierAndPriceChanged, true, false, false},
+                      KilledSave{"AfterItsRecordPriceChangedAfter", 2, kAfterTheRecord, kPriceChanged, false, false, false},
                       KilledSave{"AfterItsRecordSupplierChangedAfter", 2, kAfterTheRecord,
-                                 kSupplierAndPriceChanged, true}),
+                                 kSupplierAndPriceChanged, true, false, false},
+                      KilledSave{"AfterItsRecordSupplierChangedAfterCompletedWhenStartedAgain", 2, kAfterTheRecord,
+                                 kSupplierAndPriceChanged, true, true, false}),
     [](const ::testing::TestParamInfo<KilledSave>& info) { return std::string(info.param.name); });
 
 }  // namespace
