@@ -216,7 +216,12 @@ void QtWindow::paintEvent(QPaintEvent*) {
 
 void QtWindow::mousePressEvent(QMouseEvent* event) {
     HostLockGuard hold;
-    blockedByModal();
+    // Without a window manager only the program gives the keyboard to the window clicked. Qt asks
+    // for it only for a window it takes to be without it, and learns that another program took it a
+    // while after the window system said so: a click meanwhile left the keyboard with the other
+    // program, and what the user typed next went there. A window that has it already keeps it.
+    if (!blockedByModal() && !windowManagerRuns())
+        requestActivate();
     noteModifiers(event->modifiers());
     input::pressAt(toDesktop(event->position()), buttonOf(event->button()), platformTime(event));
     applyPointer(toDesktop(event->position()));

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+
 #include <memory>
 #include <sstream>
 #include <string>
@@ -57,12 +60,19 @@ protected:
         ASSERT_NO_FATAL_FAILURE(startAndEnd());
     }
 
-    // A station with its main window at a place of the screen (one above the other).
+    // A station with its main window at a place of the screen (one above the other), up once it has
+    // the keyboard (a window shown takes it, and one that took it later would take it from the other
+    // station again) and the X server shows it where its model stands (a click meant for the other
+    // station could land on it before), or its start shows a box, which is closed by its keys.
     static std::unique_ptr<display_test::Program> station(const char* place) {
         auto p = std::make_unique<display_test::Program>(std::vector<std::string>{VOROVOZ_PROBED});
         EXPECT_TRUE(p->ready());
         EXPECT_EQ(p->ask(std::string("place ") + place), "placed");
         p->ask("names");
+        EXPECT_NE(p->waitKeyboard(), "none");
+        const display_test::State s = p->waitUntil(
+            [&](const display_test::State& s) { return !s["modal"].empty() || p->ask("compare") == "same"; });
+        EXPECT_TRUE(!s["modal"].empty() || p->ask("compare") == "same") << p->probeDirectory();
         return p;
     }
     static constexpr char kLower[] = "0 0 1280 500";
@@ -71,6 +81,7 @@ protected:
     // The keyboard goes to the station last clicked.
     static void focus(display_test::Program& p) {
         ASSERT_TRUE(p.click("statusbar", 20, 5));
+        ASSERT_NE(p.waitKeyboard(), "none");
         p.ask("idle");
     }
 
@@ -240,6 +251,34 @@ protected:
         EXPECT_EQ(endFromTheMenu(p), 0);
     }
 };
+
+// At a desk without a window manager the station clicked takes the keyboard from the other one even
+// where it has not yet seen the other take it: the lower station is stopped while the upper one comes
+// up with the keyboard, and the click at its status bar comes to it together with the news that the
+// keyboard went. The upper station loses the keyboard, and the key typed next opens the lower
+// station's menu, not the upper one's.
+TEST_F(BuyingDayTest, AStationClickedTakesTheKeyboardItHadNotSeenGo) {
+    ASSERT_NO_FATAL_FAILURE(startAndEnd());
+    auto lower = station(kLower);
+    const display_test::ScreenRect bar = lower->where("statusbar");
+    ASSERT_TRUE(bar.valid());
+    siginfo_t stopped{};
+    ASSERT_EQ(::kill(lower->pid(), SIGSTOP), 0);
+    ASSERT_EQ(::waitid(P_PID, id_t(lower->pid()), &stopped, WSTOPPED | WNOWAIT), 0);
+    auto upper = station(kUpper);
+    upper->clickAt(bar.x + 20, bar.y + 5);
+    // A request of another client ends once the X server has written out the click's events.
+    upper->moveTo(bar.x + 20, bar.y + 5);
+    ASSERT_EQ(::kill(lower->pid(), SIGCONT), 0);
+    EXPECT_EQ(upper->askUntil("keyboard", "none"), "none");
+    lower->key({"F10"});
+    EXPECT_EQ(lower->askUntil("menus", "1 ~Datei"), "1 ~Datei");
+    EXPECT_EQ(upper->ask("menus"), "0");
+    lower->key({"Escape"});
+    EXPECT_EQ(lower->askUntil("menus", "0"), "0");
+    endStation(*lower);
+    endStation(*upper);
+}
 
 // Both stations type an offer for request 000001 at once and save one after the other: both offers
 // are stored, each once along every index. The lower station types a new price of MÜLLER's offer:
