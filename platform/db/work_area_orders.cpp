@@ -449,6 +449,10 @@ bool WorkArea::createIndex(const std::string& name, const std::string& /*tag*/, 
         // A build of this index killed before its end left its file: no build runs beside this one.
         db::removeBuildLeftovers(path);
         NtxBuildKeys keys(expr.length());
+        // A unit a killed station left unfinished is completed before the keys are read: completed
+        // after them (by the checkpoint below), its values went into the table and not into the new
+        // index, which then filed the record under the key another program had left there.
+        table().checkpoint();
         uint32_t count = table().refreshCount();
         keys.reserve(count);
         // Without a block the keys come from the records' bytes; a block reads the area's record.

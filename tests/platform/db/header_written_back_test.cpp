@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "platform/db/database.h"
 #include "platform/db/dbf_format.h"
 #include "tests/platform/db/db_test_support.h"
+#include "tests/platform/db/process_test_support.h"
 #include "tests/platform/db/saving_station.h"
 #include "tests/platform/db/tool_edits.h"
 
@@ -401,6 +403,55 @@ TEST_F(HeaderWrittenBackTest, ACopyPutBackOverASaveKilledTwoPastItsHeaderStaysAs
                 return;
         }
     }
+}
+
+// Station A renames record 10 and is killed in that save after the table's mark of its unit and
+// before its record, while the keeper works with the table; another program then renames the record
+// too and writes back the header it read before A's save, the mark gone. The next station finds the
+// index unfit for the other program's name and builds it under the table's file lock, as a window
+// does: the build completes A's unit before it reads the keys, so that the table holds A's name, told,
+// and the new index files the record under it, not under the other program's.
+TEST_F(HeaderWrittenBackTest, AnIndexBuiltBesideAStationCompletesAKilledSaveBeforeItReadsTheKeys) {
+    ASSERT_NO_FATAL_FAILURE(makeTable());
+    SavingStation keeper(thisMachineNow(), index());
+    const std::string readBefore = header();
+    pid_t a = spawn([this] {
+        if (!open("SUPPLIER") || !area().addIndex(index()))
+            return false;
+        WorkArea& w = area();
+        if (!w.goTo(10) || !w.lockRecord(10) || !w.fieldPut("LIEFNAME", Value("KILLED10")))
+            return false;
+        // The unit's first write of the table is its mark; the second, its record.
+        setFaultInjector([tableWrites = 0](const char* operation, const std::string& file) mutable {
+            if (std::string(operation) == "write" && file.ends_with(".dbf") && ++tableWrites == 2)
+                ::raise(SIGKILL);
+            return true;
+        });
+        w.commit();
+        return false;
+    });
+    ASSERT_EQ(exitStatus(a), -1) << "A was not killed";
+    ASSERT_EQ(recordBytes(table(), 10).substr(1, 10), "INIT10    ") << "A wrote its record";
+    changeFieldAsAnotherTool(table(), 10, 1, "OTHER10   ");
+    ASSERT_NO_FATAL_FAILURE(writeBack(readBefore));
+    ASSERT_EQ(readFile(table())[dbf::kOffIncomplete], '\0');
+
+    NoticeLog notices;
+    ASSERT_TRUE(open("SUPPLIER"));
+    setErrorHandler([](const Error&) { return false; });
+    EXPECT_FALSE(area().addIndex(index())) << "the index taken without the other program's name";
+    setErrorHandler({});
+    ASSERT_TRUE(area().lockFile());
+    ASSERT_TRUE(area().createIndex(index(), "BYNAME", "LIEFNAME"));
+    area().unlockAll();
+    EXPECT_EQ(notices.recordsWrittenOver(), 1u);
+    EXPECT_EQ(area().checkOrders(), "");
+    EXPECT_TRUE(area().seek(Value("KILLED10")));
+    EXPECT_EQ(area().recno(), 10u);
+    EXPECT_FALSE(area().seek(Value("OTHER10")));
+    ASSERT_TRUE(close());
+    EXPECT_EQ(keeper.close(), 0);
+    EXPECT_EQ(fieldOf(10, "LIEFNAME"), "KILLED10");
 }
 
 }  // namespace

@@ -167,7 +167,8 @@ protected:
     // text: supplier and price per 100, one line each, in the comparison's order. Where the offer
     // the window shows was changed since it read it, the copy first shows the box of a record
     // changed meanwhile and reads the offer again: then "[Access]" is the first line, and the copy
-    // is asked for again.
+    // is asked for again. Where the table's indexes were built again since, the box is the error
+    // box of records that may have moved, "[Fehler 43]".
     static std::string comparedPrices(display_test::Program& p) {
         focus(p);
         p.ask("clearclipboard");
@@ -177,13 +178,15 @@ protected:
         std::string rows;
         std::string copied;
         p.waitUntil([&](const display_test::State& s) {
-            if (s["modal"] == "Access")
+            if (s["modal"] != "Angebote")
                 return true;
             copied = p.ask("clipboard");
             return copied.find("Vergleichsmenge") != std::string::npos;
         });
-        if (p.state()["modal"] == "Access") {
-            rows += "[Access]\n";
+        if (const std::string box = p.state()["modal"]; box != "Angebote") {
+            const std::string text = p.ask("boxtext");
+            const std::size_t code = text.find("Fehlercode: ");
+            rows += "[" + box + (code == std::string::npos ? "" : " " + text.substr(code + 12, 2)) + "]\n";
             p.key({"Return"});
             EXPECT_EQ(waitModal(p, "Angebote")["modal"], "Angebote");
             p.key({"alt+a"});
@@ -488,8 +491,11 @@ truncate($ARGV[0], $end + 1) or die "truncate: $!";
 // save of a quantity of STRAUSS's offer at the upper station, or the killed one's start again while
 // the upper one works, completes the killed change: the supplier stands as the killed station
 // confirmed it, each field whole, and that station's box says so where that replaced the other
-// program's supplier, once; the other program's price stays. The killed station started again shows
-// the offer as stored, and prints the comparison and the request letter.
+// program's supplier, once; the other program's price stays. Where the killed station's start found
+// the indexes of the supplier unfit (killed before its record, the other program's supplier in the
+// table and the killed station's nowhere), the window's open builds them with the change completed
+// first, and opens. The killed station started again shows the offer as stored, and prints the
+// comparison and the request letter.
 struct KilledSave {
     const char* name;
     int tableWrites;  // of the save's writes to the table, those before the kill
@@ -540,7 +546,7 @@ TEST_P(KilledInTheMiddleOfASaveTest, AnotherProgramsLaterEditStaysAndTheDayGoesO
     if (c.byTheKilledStation) {
         // Its start completes the change and tells it; where the start's look at the indexes came
         // first (they do not fit the table the other program changed a key of), the window's open
-        // completes it.
+        // completes it, builds them after it and opens.
         const std::vector<std::string> boxes = startAgain();
         ASSERT_EQ(boxes.size(), 1u) << ::testing::PrintToString(boxes);
         if (c.indexesToldFirst) {
@@ -578,9 +584,15 @@ TEST_P(KilledInTheMiddleOfASaveTest, AnotherProgramsLaterEditStaysAndTheDayGoesO
     }
     EXPECT_EQ(offers(), "ÖZKAN|9.99|5000\nSTRAUSS|11.75|6000\n");
     EXPECT_EQ(offerIndexes(), kIndexesSound);
-    // The upper station's window read STRAUSS's offer before the station started again saved it.
-    EXPECT_EQ(comparedPrices(*upper),
-              std::string(c.byTheKilledStation ? "[Access]\n" : "") + "ÖZKAN 9.99\nSTRAUSS 11.75\n");
+    // The upper station's window read STRAUSS's offer before the station started again saved it
+    // (and built the indexes again, where its start found them unfit): it reads the offer again.
+    EXPECT_EQ(comparedPrices(*upper), std::string(c.indexesToldFirst     ? "[Fehler 43]\n"
+                                                  : c.byTheKilledStation ? "[Access]\n"
+                                                                         : "") +
+                                          "ÖZKAN 9.99\nSTRAUSS 11.75\n");
+    upper->ask("forms");
+    EXPECT_EQ(upper->askUntil("text Angebote/Liefname", "STRAUSS"), "STRAUSS");
+    EXPECT_EQ(upper->askUntil("text Angebote/Menge", "6.000"), "6.000");
 
     // The offer as stored, the comparison and the letter printed by the station started again.
     if (c.byTheKilledStation) {
@@ -630,7 +642,9 @@ INSTANTIATE_TEST_SUITE_P(
                       KilledSave{"AfterItsRecordSupplierChangedAfter", 2, kAfterTheRecord,
                                  kSupplierAndPriceChanged, true, false, false},
                       KilledSave{"AfterItsRecordSupplierChangedAfterCompletedWhenStartedAgain", 2, kAfterTheRecord,
-                                 kSupplierAndPriceChanged, true, true, false}),
+                                 kSupplierAndPriceChanged, true, true, false},
+                      KilledSave{"BeforeItsRecordSupplierChangedAfterCompletedWhenStartedAgain", 1, kBeforeTheRecord,
+                                 kSupplierAndPriceChanged, true, true, true}),
     [](const ::testing::TestParamInfo<KilledSave>& info) { return std::string(info.param.name); });
 
 }  // namespace
