@@ -377,8 +377,17 @@ void DbfTable::takeSessionLock() {
 }
 
 void DbfTable::closeLog(const std::vector<const DbFile*>& indexes) {
-    if (readOnly())
+    if (readOnly()) {
+        // A note of records this station told that its handler heard and could not take out then
+        // (the header lock held past the wait): out before its teller lock goes with the table.
+        if (log_.noteHeardNotOut()) {
+            try {
+                underHeaderLock([this] { log_.noteHeard(true); });
+            } catch (const Error&) {
+            }
+        }
         return;
+    }
     // Once this description is closed, the other stations no longer learn of its records written in
     // place and not yet flushed (dbf::kInPlaceLock).
     makeInPlaceWritesDurable();
@@ -1155,10 +1164,12 @@ void DbfTable::recoverLocked(bool pastLast) {
     readHead();
     // Records written over another program's values are told once this engine call ends. The note
     // of units written again keeps their count for the next station only until it is told, having no
-    // room for who told it: so a station that may write empties the log right after, and the header
-    // that empties it keeps the count with its session lock (without one: its process) until the
-    // notice handler has heard it (the open's way). Killed between, the note's count is still there.
-    const bool emptiesNext = !readOnly() && log_.tellerNameable();
+    // room for who told it: so the station empties the log right after, and the header that empties
+    // it keeps the count with its session lock (without one: its teller lock, else its process) until
+    // the notice handler has heard it (the open's way). Killed between, the note's count is still
+    // there. So also a station that opened the table only to read it: it wrote the units again, and
+    // its box is as easily lost.
+    const bool emptiesNext = log_.tellerNameable();
     uint32_t told = 0;
     UnitLog::recover(file_, units(), !exclusive_, log_.known(), log_.session(), emptiesNext, &told);
     fileSize_ = file_.size();
@@ -1749,10 +1760,17 @@ void DbfTable::checkpointLog(bool writeAgain, bool closing) {
     // two leaves a log nobody trusts without reading it; and 0, which lets every record be written
     // in place again without reading the log, only once it holds no unit that could be written again
     // over them.
-    auto position = [this](uint32_t at) {
+    // A station that opened the table only to read it empties the log only after it wrote a dead
+    // station's units again (recoverLocked): through a description for writing made from its own, as
+    // those units went.
+    std::optional<DbFile> writable;
+    if (readOnly())
+        writable.emplace(reopenForWriting(file_));
+    DbFile& header = writable ? *writable : file_;
+    auto position = [this, &header](uint32_t at) {
         if (dbf::get32(head_ + dbf::kOffUnitAt) != at) {
             dbf::put32(head_ + dbf::kOffUnitAt, at);
-            file_.writeAt(dbf::kOffUnitAt, {head_ + dbf::kOffUnitAt, 4});
+            header.writeAt(dbf::kOffUnitAt, {head_ + dbf::kOffUnitAt, 4});
         }
     };
     log_.checkpoint(

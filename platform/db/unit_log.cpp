@@ -112,6 +112,14 @@ constexpr uint64_t kTellerLockSpan = dbf::kSessionLockSpan;
 bool tellerLock(uint64_t teller) {
     return teller >= kTellerLocks && teller - kTellerLocks < kTellerLockSpan;
 }
+// A reader's lock may cover every teller byte of the table (a tool's read lock on the whole file):
+// then a byte of this span of the log itself, the file every station that finds the note reads it
+// from, taken the same way through a description of the log of its own; the 8 bytes after the
+// teller name that log file (logWhere), as a log put in its place since holds none of its locks.
+constexpr uint64_t kLogTellerLocks = dbf::kSessionLocks + 4 * dbf::kSessionLockSpan;
+bool logTellerLock(uint64_t teller) {
+    return teller >= kLogTellerLocks && teller - kLogTellerLocks < kTellerLockSpan;
+}
 // A kept log up to this size has its records zeroed in the closing header's write; a larger one is
 // cut back to its header.
 constexpr uint64_t kZeroedAtClose = 64 * 1024;
@@ -1133,9 +1141,17 @@ void UnitLog::writeHeader(uint32_t baseTag, uint32_t identity, bool durable, boo
     // A new salt voids every record of the old one, and every entry of its registry.
     if (had && h.salt == old.salt)
         ++h.salt;
-    // Only a log of this table carries the note of records to be told on.
-    h.toBeTold =
-        nextNote(had && old.identity == identity && writable_ ? judgeNote(old) : std::nullopt, closing);
+    // Only a log of this table carries the note of records to be told on. Written into a new file at
+    // the log's name (below), it names no teller lock of the log open now.
+    headerAnew_ = !made_ && (replace || !writable_ || !(had && old.identity == identity));
+    try {
+        h.toBeTold =
+            nextNote(had && old.identity == identity && writable_ ? judgeNote(old) : std::nullopt, closing);
+    } catch (...) {
+        headerAnew_ = false;
+        throw;
+    }
+    headerAnew_ = false;
     std::string bytes = encodeLogHeader(h);
     justMade_ = false;
     // A log started for this station's unit names its session already.
@@ -1341,41 +1357,67 @@ ToldNote UnitLog::tellerHere(bool closing) {
     if (session_ != 0 && !closing)
         return {0, session_, 0};
     if (takeTellerLock())
-        return {0, tellerAt_, 0};
+        return {0, tellerAt_, tellerWhere_};
     const ProcessName me = thisProcess();
     if (me.place == 0)
         return {};
     return {0, kProcessTeller | me.pid, uint64_t(me.place) << 32 | me.start};
 }
 
+uint64_t UnitLog::logWhere(const DbFile& log) {
+    const std::pair<uint64_t, uint64_t> file = log.identity();
+    char bytes[16];
+    put64(bytes, file.first);
+    put64(bytes + 8, file.second);
+    return checksum(bytes, sizeof bytes) | 1;
+}
+
 bool UnitLog::takeTellerLock() {
-    if (tellerFile_)
+    // One in the log serves only the note of that log file: a header written into a new file at the
+    // log's name names another lock.
+    if (tellerFile_ && (tellerWhere_ == 0 || (!headerAnew_ && file_.isOpen() && tellerWhere_ == logWhere(file_))))
         return true;
-    try {
-        auto file = std::make_shared<DbFile>(reopenForWriting(*table_));
-        // As a session lock is taken: another holder of the same byte is one chance in four billion.
+    releaseTellerLock();
+    // As a session lock is taken: another holder of the same byte is one chance in four billion.
+    auto take = [this](const DbFile& of, uint64_t from, uint64_t where) {
+        auto file = std::make_shared<DbFile>(reopenForWriting(of));
         for (int attempt = 0; attempt < 8; ++attempt) {
-            uint64_t at = kTellerLocks + processRandom() % kTellerLockSpan;
+            uint64_t at = from + processRandom() % kTellerLockSpan;
             if (file->tryLock(at, 1)) {
                 tellerAt_ = at;
+                tellerWhere_ = where;
                 tellerFile_ = std::move(file);
                 return true;
             }
         }
+        return false;
+    };
+    try {
+        if (take(*table_, kTellerLocks, 0))
+            return true;
     } catch (const Error&) {
-        // A table this station may not write takes no exclusive lock: named by its process instead.
+        // A table this station may not write takes no exclusive lock.
     }
+    // Every byte tried held by a reader's lock too (a tool's read lock on the whole table): one of the
+    // log's, which no tool of the table knows, where the note goes into the file open now.
+    try {
+        if (!headerAnew_ && writable_ && file_.isOpen() && take(file_, kLogTellerLocks, logWhere(file_)))
+            return true;
+    } catch (const Error&) {
+    }
+    // Named by its process instead.
     return false;
 }
 
 void UnitLog::releaseTellerLock() {
     tellerFile_.reset();
     tellerAt_ = 0;
+    tellerWhere_ = 0;
 }
 
 bool UnitLog::namesThisStation(const ToldNote& note) const {
-    if (tellerLock(note.teller))
-        return tellerFile_ && note.teller == tellerAt_;
+    if (tellerLock(note.teller) || logTellerLock(note.teller))
+        return tellerFile_ && note.teller == tellerAt_ && note.where == tellerWhere_;
     if (processTeller(note.teller))
         return processNamed_ && note.teller == processNamed_->teller && note.where == processNamed_->where;
     return session_ != 0 && note.teller == session_;
@@ -1395,6 +1437,12 @@ UnitLog::Note UnitLog::judgeNote(const Header& h) {
     if (((teller >= dbf::kSessionLocks && teller - dbf::kSessionLocks < dbf::kSessionLockSpan) ||
          tellerLock(teller)) &&
         table_->heldByOthers(teller, 1, /*exclusive=*/true))
+        return h.toBeTold;
+    // One in the log: asked of the log file the header was read from, where it is the one the note
+    // names; another file put at the log's name since cannot tell, and the note stays as a process's
+    // of another machine does.
+    if (logTellerLock(teller) &&
+        (!file_.isOpen() || note.where != logWhere(file_) || file_.heldByOthers(teller, 1, /*exclusive=*/true)))
         return h.toBeTold;
     // A process of another machine, run or pid namespace cannot be judged: its note stays (lost
     // only where that process is killed before its handler heard the records, as nothing else could
@@ -1476,7 +1524,7 @@ void UnitLog::lingerAfterClose(const DbFile& table) {
         return;
     // Told under this close's hold of the header lock beside its session lock, which it lets go next.
     ToldNote note = *h.toBeTold;
-    if (!processTeller(note.teller) && !tellerLock(note.teller)) {
+    if (!processTeller(note.teller) && !tellerLock(note.teller) && !logTellerLock(note.teller)) {
         ToldNote mine = tellerHere(/*closing=*/true);
         if (mine.teller == 0)
             return;
@@ -1503,9 +1551,10 @@ void UnitLog::lingerAfterClose(const DbFile& table) {
     };
     auto lingering = std::make_shared<Lingering>(Lingering{tablePath_, tableFile.st_dev, tableFile.st_ino,
                                                            DbFile::adopt(logFd, path_, false), note,
-                                                           tellerLock(note.teller) ? tellerFile_ : nullptr});
-    tellerFile_.reset();
-    tellerAt_ = 0;
+                                                           tellerLock(note.teller) || logTellerLock(note.teller)
+                                                               ? tellerFile_
+                                                               : nullptr});
+    releaseTellerLock();
     // The table's own step goes with the table.
     whenHeard_.reset();
     noteSalt_ = 0;

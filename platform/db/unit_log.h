@@ -166,6 +166,8 @@ public:
     void lingerAfterClose(const DbFile& table);
     // Whether the log's header keeps records this station told that its handler has not heard yet.
     bool noteUnheard() const { return noteSalt_ != 0 && !noteHeard_; }
+    // Whether it keeps records its handler heard, to be taken out under the header lock.
+    bool noteHeardNotOut() const { return noteSalt_ != 0 && noteHeard_; }
     // Under the header lock, where recover told records with emptiedNext and the log was not emptied
     // after all: takes their count out of the log's note of units written again.
     void countTold();
@@ -369,10 +371,15 @@ private:
     // A byte of the teller locks, taken exclusively through a description of the table of its own
     // (which outlives the table's close), held while a note names it: every machine that sees the
     // table's locks tells by it whether the teller lives, which only this machine's kernel can tell
-    // of a process. False where none can be taken (a reader's lock over them all, a table this
-    // station may not write).
+    // of a process. Where a reader's lock covers every byte tried (a tool's read lock on the whole
+    // table), a byte of the log's own span, through a description of the log open now, which holds the
+    // note. False where none can be taken (readers' locks over them all, files this station may not
+    // write).
     bool takeTellerLock();
     void releaseTellerLock();
+    // The log file open on log, as a note naming a teller lock in it names it: a hash of its device and
+    // inode, never 0.
+    static uint64_t logWhere(const DbFile& log);
     // Whether note names this station: its session lock, the teller lock it holds, or its process as
     // this station named it.
     bool namesThisStation(const ToldNote& note) const;
@@ -477,9 +484,14 @@ private:
     std::shared_ptr<std::function<void()>> whenHeard_;
     // This station's process, as its last note of records to be told named it (none: it named none).
     std::optional<ToldNote> processNamed_;
-    // The teller lock this station holds (takeTellerLock), and the description holding it.
+    // The teller lock this station holds (takeTellerLock), and the description holding it; of one in
+    // the log, the log file it is in (logWhere; 0: one in the table).
     uint64_t tellerAt_ = 0;
+    uint64_t tellerWhere_ = 0;
     std::shared_ptr<DbFile> tellerFile_;
+    // The header writeHeader writes goes into a new file at the log's name: no teller lock of the
+    // log open now names this station in it.
+    bool headerAnew_ = false;
     uint64_t registeredSalt_ = 0;  // the log whose registry names this station (0: none)
     // The place of its note of the units it finished in that registry (none: it found no place).
     std::optional<uint32_t> notePlace_;

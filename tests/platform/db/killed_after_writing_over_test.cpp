@@ -147,9 +147,10 @@ protected:
     // The station that opens the table next, in a process of its own, dying as `dies` sets it up: it
     // puts a line on told, once its open returned, with how many records the notices it heard told of.
     // With heard, its notice handler tells there what it hears as it hears it (tellHeardOn).
+    // With readOnly, it opens the table and its index only to read them, as an output's lookup does.
     pid_t openingStation(Pipe& told, const std::function<void()>& dies, Pipe* heard = nullptr,
-                         const Machine& machine = thisMachineNow()) {
-        return spawn([&told, &dies, heard, &machine, this] {
+                         const Machine& machine = thisMachineNow(), bool readOnly = false) {
+        return spawn([&told, &dies, heard, &machine, readOnly, this] {
             told.closeRead();
             runOn(machine);
             NoticeLog notices;
@@ -158,7 +159,7 @@ protected:
                 tellHeardOn(*heard);
             }
             dies();
-            if (!open("SUPPLIER") || !area().addIndex(index()))
+            if (!open("SUPPLIER", OpenOptions().setReadOnly(readOnly)) || !area().addIndex(index()))
                 return false;
             told.putLine(std::to_string(notices.recordsWrittenOver()));
             return db::close();
@@ -167,7 +168,9 @@ protected:
     std::string price(uint32_t recno) { return recordBytes(table(), recno).substr(kPreisAt, 9); }
     void killTheFirstOpenerAtEachStep(bool besideAReader, const Machine& machineOfC = thisMachineNow());
     void killTheLastCloseAtEachStep(const Machine& machineOfC);
+    void completeAtTheLastCloseBesideAToolsReadLock(const Machine& machineOfC);
     void completeAUnitAndBeKilledAtEachStep(bool besideAReader);
+    void completeAUnitReadingAndBeKilledAtEachStep(const Machine& machineOfC);
 };
 
 // Whether the header of the table's log still keeps records to be told for a station whose handler
@@ -365,6 +368,64 @@ void KilledAfterWritingOverTest::completeAUnitAndBeKilledAtEachStep(bool besideA
     }
 }
 
+// As above, B's rename of record 7 left without its key and another program's rename after it, while
+// this station has the table open; station C then opens the table only to read it (an output's
+// lookup), which completes B's unit over the program's name. Killed as its handler is called, then at
+// its every operation until it opens and closes the table unharmed, C (where its handler heard it) or
+// this station, saving and closing after it, and the next station D tell that record once between
+// them, but for expectToldOnce's window. So also where C runs on another machine.
+TEST_F(KilledAfterWritingOverTest, TheRecordAReaderCompletedAUnitOverIsToldOnce) {
+    for (const Machine& machineOfC : {thisMachineNow(), anotherMachine("C")}) {
+        SCOPED_TRACE(machineOfC.name.empty() ? "C on this machine" : "C on another machine");
+        ASSERT_NO_FATAL_FAILURE(completeAUnitReadingAndBeKilledAtEachStep(machineOfC));
+    }
+}
+
+void KilledAfterWritingOverTest::completeAUnitReadingAndBeKilledAtEachStep(const Machine& machineOfC) {
+    for (int k = 0;; ++k) {
+        SCOPED_TRACE(killPoint(k));
+        ASSERT_NO_FATAL_FAILURE(makeTable());
+        NoticeLog notices;
+        ASSERT_TRUE(open("SUPPLIER") && area().addIndex(index()));
+        WaitingStation b(index(), [] {
+            WorkArea& w = area();
+            if (!w.goTo(7) || !w.lockRecord(7) || !w.fieldPut("LIEFNAME", Value("BERTA")))
+                return false;
+            dieAtTheUnitsFirstIndexWrite();
+            return w.commit();
+        });
+        ASSERT_TRUE(killed(b.step())) << "B was not killed in its unit";
+        ASSERT_NE(readFile(table())[dbf::kOffIncomplete], '\0') << "B's unit left no mark";
+        changeFieldAsAnotherTool(table(), 7, 1, "PROGRAMM  ");
+        Pipe told, heard;
+        pid_t c = openingStation(told, dies(k), &heard, machineOfC, /*readOnly=*/true);
+        told.closeWrite();
+        std::optional<std::string> byC = told.getLine();
+        const int status = waitForChild(c);
+        const int heardByC = recordsHeard(heard);
+        const bool kept = keepsRecordsToBeTold(table());
+
+        WorkArea& w = area();
+        ASSERT_TRUE(w.goTo(8) && w.lockRecord(8) && w.fieldPut("PLZ", Value("88888")) && w.commit());
+        w.unlockAll();
+        ASSERT_TRUE(close());
+        ASSERT_TRUE(open("SUPPLIER") && area().addIndex(index()));
+        EXPECT_EQ(area().checkOrders(), "");
+        ASSERT_TRUE(close());
+        expectToldOnce(heardByC, int(notices.recordsWrittenOver()), kept, 1);
+        EXPECT_FALSE(keepsRecordsToBeTold(table())) << "the records to be told were left in the log";
+        EXPECT_EQ(recordBytes(table(), 7).substr(1, 10), "BERTA     ");
+        EXPECT_EQ(readFile(table())[dbf::kOffIncomplete], '\0');
+        ASSERT_FALSE(HasFailure());
+        if (!killed(status)) {
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "C failed";
+            ASSERT_TRUE(byC) << "C's open did not return";
+            EXPECT_EQ(heardByC, 1) << "C completed nothing";
+            return;
+        }
+    }
+}
+
 // As above, B's rename of record 7 left without its key, while a user who may only read holds the
 // index's lock byte past the wait as C's save would complete B's unit: C cannot write the key, and its
 // save fails in the sharing error with nothing told (the log keeps the count it looked at before its
@@ -552,6 +613,192 @@ void KilledAfterWritingOverTest::killTheLastCloseAtEachStep(const Machine& machi
             return;
         }
     }
+}
+
+// A user who may only read holds read locks over every session byte from before the stations open
+// (none gets a session lock). Station B is killed in a unit that renames record 7, after the table's
+// write and before the index's; another program renames record 7 too; then, as station C closes last,
+// a tool holds a read lock on the whole table file. C's close, under the header lock held for reading,
+// completes B's unit over the program's name, and no byte of the table can name C as the teller of
+// that record. Killed as its handler is called, then at its every operation until its close ends
+// unharmed, C (where its handler heard it) or the next station D tells the record once, but for
+// expectToldOnce's window; so also where C runs on another machine, whose process D's kernel cannot
+// judge.
+TEST_F(KilledAfterWritingOverTest, TheRecordTheLastCloseCompletedBesideAToolsReadLockIsToldOnce) {
+    const auto limit = setLockWaitLimit(std::chrono::milliseconds(200));
+    for (const Machine& machineOfC : {thisMachineNow(), anotherMachine("C")}) {
+        SCOPED_TRACE(machineOfC.name.empty() ? "C on this machine" : "C on another machine");
+        completeAtTheLastCloseBesideAToolsReadLock(machineOfC);
+        if (HasFailure())
+            break;
+    }
+    setLockWaitLimit(limit);
+}
+
+void KilledAfterWritingOverTest::completeAtTheLastCloseBesideAToolsReadLock(const Machine& machineOfC) {
+    for (int k = 0;; ++k) {
+        SCOPED_TRACE(killPoint(k));
+        ASSERT_NO_FATAL_FAILURE(makeTable());
+        LockHolder sessionReader(table(), O_RDONLY, F_RDLCK, dbf::kSessionLocks, dbf::kSessionLockSpan);
+        ASSERT_TRUE(sessionReader.held);
+        Pipe told, heard;
+        WaitingStation c(index(), [&told, &heard, &machineOfC, k] {
+            told.closeRead();
+            heard.closeRead();
+            runOn(machineOfC);
+            tellHeardOn(heard);
+            dies(k)();
+            bool closed = db::close();
+            told.putLine(closed ? "closed" : "failed");
+            return closed;
+        });
+        WaitingStation b(index(), [] {
+            WorkArea& w = area();
+            if (!w.goTo(7) || !w.lockRecord(7) || !w.fieldPut("LIEFNAME", Value("BERTA")))
+                return false;
+            dieAtTheUnitsFirstIndexWrite();
+            return w.commit();
+        });
+        ASSERT_TRUE(killed(b.step())) << "B was not killed in its unit";
+        ASSERT_NE(readFile(table())[dbf::kOffIncomplete], '\0') << "B's unit left no mark";
+        changeFieldAsAnotherTool(table(), 7, 1, "PROGRAMM  ");
+        int status = 0;
+        {
+            LockHolder tool(table(), O_RDONLY, F_RDLCK, 0, 0);
+            ASSERT_TRUE(tool.held);
+            status = c.step();
+        }
+        told.closeWrite();
+        std::optional<std::string> byC = told.getLine();
+        const int heardByC = recordsHeard(heard);
+        const bool kept = keepsRecordsToBeTold(table());
+
+        NoticeLog notices;
+        ASSERT_TRUE(open("SUPPLIER") && area().addIndex(index()));
+        EXPECT_EQ(area().checkOrders(), "");
+        ASSERT_TRUE(close());
+        expectToldOnce(heardByC, int(notices.recordsWrittenOver()), kept, 1);
+        EXPECT_FALSE(keepsRecordsToBeTold(table())) << "D left the records to be told in the log";
+        EXPECT_EQ(recordBytes(table(), 7).substr(1, 10), "BERTA     ");
+        EXPECT_EQ(readFile(table())[dbf::kOffIncomplete], '\0');
+        ASSERT_FALSE(HasFailure());
+        if (!killed(status)) {
+            ASSERT_EQ(byC, std::optional<std::string>("closed")) << "C's close failed";
+            EXPECT_EQ(heardByC, 1) << "C's close completed nothing";
+            return;
+        }
+    }
+}
+
+// Station B is killed in a unit that renames record 7, left without its key; another program renames
+// record 7 too. Station C completes B's unit over the program's name: as it opens the table only to
+// read it (this station has the table open), or as it closes last beside a tool's read lock on the
+// whole table file (a user who may only read holds every session byte from before the stations
+// open: none gets a session lock, and no byte of the table names C). Its notice handler is still
+// showing the record (a box up) while this station saves with a checkpoint at every unit. C then
+// closes the box, or is killed with it up: told once, never beside C's box, also where C runs on
+// another machine.
+TEST_F(KilledAfterWritingOverTest, TheRecordAReaderOrACloseBesideAToolIsShowingIsLeftToIt) {
+    struct Case {
+        bool readerOpens;  // else the last close beside a tool's lock
+        bool onAnotherMachine;
+        bool killedInTheBox;
+    };
+    const auto limit = setLockWaitLimit(std::chrono::milliseconds(200));
+    for (const Case& c0 : {Case{true, false, false}, Case{true, false, true}, Case{true, true, true},
+                           Case{false, false, false}, Case{false, true, false}, Case{false, true, true}}) {
+        SCOPED_TRACE(std::string(c0.readerOpens ? "C opens to read, " : "C closes beside a tool, ") +
+                     (c0.onAnotherMachine ? "on another machine, " : "") +
+                     (c0.killedInTheBox ? "killed with its box up" : "closes its box"));
+        ASSERT_NO_FATAL_FAILURE(makeTable());
+        std::optional<LockHolder> sessionReader;
+        if (!c0.readerOpens) {
+            sessionReader.emplace(table(), O_RDONLY, F_RDLCK, dbf::kSessionLocks, dbf::kSessionLockSpan);
+            ASSERT_TRUE(sessionReader->held);
+        } else {
+            ASSERT_TRUE(open("SUPPLIER") && area().addIndex(index()));
+        }
+        Pipe opened, let, heard, boxClosed;
+        pid_t c = spawn([&opened, &let, &heard, &boxClosed, &c0, this] {
+            opened.closeRead();
+            let.closeWrite();
+            heard.closeRead();
+            boxClosed.closeWrite();
+            if (c0.onAnotherMachine)
+                runOn(anotherMachine("C"));
+            setNoticeHandler([&heard, &boxClosed](const Error& e) {
+                if (e.genCode == gen::kForeignChangeReplaced) {
+                    heard.putLine(std::to_string(e.count));
+                    boxClosed.get();
+                }
+            });
+            if (!c0.readerOpens && (!open("SUPPLIER") || !area().addIndex(index())))
+                return false;
+            opened.put('o');
+            if (let.get() != 'l')
+                return false;
+            if (c0.readerOpens &&
+                (!open("SUPPLIER", OpenOptions().setReadOnly(true)) || !area().addIndex(index())))
+                return false;
+            return db::close();
+        });
+        opened.closeWrite();
+        let.closeRead();
+        heard.closeWrite();
+        boxClosed.closeRead();
+        ASSERT_EQ(opened.get(), 'o');
+        WaitingStation b(index(), [] {
+            WorkArea& w = area();
+            if (!w.goTo(7) || !w.lockRecord(7) || !w.fieldPut("LIEFNAME", Value("BERTA")))
+                return false;
+            dieAtTheUnitsFirstIndexWrite();
+            return w.commit();
+        });
+        ASSERT_TRUE(killed(b.step())) << "B was not killed in its unit";
+        changeFieldAsAnotherTool(table(), 7, 1, "PROGRAMM  ");
+        {
+            std::optional<LockHolder> tool;
+            if (!c0.readerOpens) {
+                tool.emplace(table(), O_RDONLY, F_RDLCK, 0, 0);
+                ASSERT_TRUE(tool->held);
+            }
+            let.put('l');
+            ASSERT_EQ(heard.getLine(), std::optional<std::string>("1")) << "C's handler did not hear the record";
+        }
+        EXPECT_TRUE(keepsRecordsToBeTold(table())) << "C kept nothing for the next station";
+
+        NoticeLog notices;
+        if (!c0.readerOpens) {
+            ASSERT_TRUE(open("SUPPLIER") && area().addIndex(index()));
+        }
+        const uint64_t sizeBefore = setLogCheckpointSize(1);
+        WorkArea& w = area();
+        ASSERT_TRUE(w.goTo(8) && w.lockRecord(8) && w.fieldPut("PLZ", Value("88888")) && w.commit());
+        ASSERT_TRUE(w.goTo(9) && w.lockRecord(9) && w.fieldPut("PLZ", Value("99999")) && w.commit());
+        w.unlockAll();
+        setLogCheckpointSize(sizeBefore);
+        EXPECT_EQ(notices.recordsWrittenOver(), 0u) << "told beside C, whose box is up";
+        EXPECT_TRUE(keepsRecordsToBeTold(table())) << "the checkpoints dropped C's record";
+        if (c0.killedInTheBox) {
+            ::kill(c, SIGKILL);
+            ASSERT_TRUE(killed(waitForChild(c)));
+        } else {
+            boxClosed.put('c');
+            int status = waitForChild(c);
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "C failed";
+            EXPECT_FALSE(keepsRecordsToBeTold(table())) << "C left its record in the log once its box was closed";
+        }
+        ASSERT_TRUE(close());
+        ASSERT_TRUE(open("SUPPLIER") && area().addIndex(index()));
+        EXPECT_EQ(area().checkOrders(), "");
+        ASSERT_TRUE(close());
+        EXPECT_EQ(notices.recordsWrittenOver(), c0.killedInTheBox ? 1u : 0u);
+        EXPECT_FALSE(keepsRecordsToBeTold(table())) << "the records to be told were left in the log";
+        EXPECT_EQ(recordBytes(table(), 7).substr(1, 10), "BERTA     ");
+        if (HasFailure())
+            break;
+    }
+    setLockWaitLimit(limit);
 }
 
 // Station C writes A's units again as the first opener, and its notice handler is still showing the
