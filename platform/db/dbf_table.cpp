@@ -1089,7 +1089,10 @@ void DbfTable::unlockHeader() {
     // The change times of what was written under the lock, before another station can write: a
     // station that looks meanwhile finds them explained. Within the lease none can: its end looks.
     state_.settle();
-    if (!exclusive_ && headerLocked_) {
+    if (completionLock_) {
+        // Its close lets go of the lock.
+        completionLock_.reset();
+    } else if (!exclusive_ && headerLocked_) {
         // The record locks lie just above the header lock: one range from the header lock up to
         // the record releases both.
         uint32_t recno = std::exchange(releaseWithHeader_, 0);
@@ -1296,7 +1299,14 @@ void DbfTable::completeUnit(bool waitForLock) {
         // writer died. A station that may write waits (bounded) for a lock held only for reading,
         // which a reader may hold as long as it likes: the unit is completed, or the wait ends in the
         // sharing error, never in reads of a table a dead writer left half written.
-        bool taken = !waitForLock && file_.tryLock(dbf::kHeaderLock, 1);
+        // A station that opened the table only to read it holds the lock for reading through its
+        // own description, which another such station may hold at the same moment: where it can, it
+        // completes the unit under the lock held for writing through a description of its own, so
+        // that two of them never complete one unit at once (each telling the records, and one
+        // emptying the log while the other reads it). Only where another's read lock keeps it from
+        // that (a tool's on the whole file), under the one for reading, as before.
+        bool taken = readOnly() && takeCompletionLock();
+        taken = taken || (!waitForLock && file_.tryLock(dbf::kHeaderLock, 1));
         if (!taken && !waitForLock &&
             (readOnly() || file_.heldByOthers(dbf::kHeaderLock, 1, /*exclusive=*/true)))
             return;
@@ -1314,6 +1324,19 @@ void DbfTable::completeUnit(bool waitForLock) {
         throw;
     }
     unlockHeader();
+}
+
+bool DbfTable::takeCompletionLock() {
+    try {
+        completionLock_.emplace(reopenForWriting(file_));
+    } catch (const Error&) {
+        // A table this station may not write: it completes nothing either, and says so.
+        return false;
+    }
+    if (completionLock_->tryLock(dbf::kHeaderLock, 1))
+        return true;
+    completionLock_.reset();
+    return false;
 }
 
 void DbfTable::beginUnit() {

@@ -336,6 +336,10 @@ private:
     // Under the header lock: completes a unit whose writer is gone from the log. With pastLast also
     // where no mark is set: a unit lies past the last one the header names (unitLoggedPast).
     void recoverLocked(bool pastLast = false);
+    // Of a station that opened the table only to read it: the header lock for writing, through a
+    // description of its own (completionLock_); false where it is held, or the table may not be
+    // written.
+    bool takeCompletionLock();
     // Completes a unit whose incomplete mark is set, under the header lock: waited for, or taken
     // only when free.
     void completeUnit(bool waitForLock);
@@ -447,6 +451,9 @@ private:
     uint32_t releaseWithHeader_ = 0;
     bool recordReleased_ = false;
     bool headerLocked_ = false;
+    // Of a station that opened the table only to read it, while it completes a unit: the description
+    // for writing holding the header lock (takeCompletionLock).
+    std::optional<DbFile> completionLock_;
     // While opening: the join's wait for the header lock reached the limit.
     bool headerWaitSpent_ = false;
     // The table's tag at the open, where a log the last close kept lay beside it, nothing since.

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/core/value.h"
 #include "platform/db/database.h"
@@ -424,6 +425,92 @@ void KilledAfterWritingOverTest::completeAUnitReadingAndBeKilledAtEachStep(const
             return;
         }
     }
+}
+
+// As above, B's rename of record 7 left without its key and another program's rename after it, while
+// this station has the table open. Reader R1 opens the table only to read it and stops at its first
+// write of the table as it completes B's unit; meanwhile reader R2 opens it and reads record 7. Only
+// one of them completes the unit, and the record written over is told once between them and the next
+// stations.
+TEST_F(KilledAfterWritingOverTest, TwoReadersCompleteAUnitOnceAndTellItOnce) {
+    ASSERT_NO_FATAL_FAILURE(makeTable());
+    NoticeLog notices;
+    ASSERT_TRUE(open("SUPPLIER") && area().addIndex(index()));
+    WaitingStation b(index(), [] {
+        WorkArea& w = area();
+        if (!w.goTo(7) || !w.lockRecord(7) || !w.fieldPut("LIEFNAME", Value("BERTA")))
+            return false;
+        dieAtTheUnitsFirstIndexWrite();
+        return w.commit();
+    });
+    ASSERT_TRUE(killed(b.step())) << "B was not killed in its unit";
+    changeFieldAsAnotherTool(table(), 7, 1, "PROGRAMM  ");
+    Pipe writing, go, told;
+    auto reader = [&told, this](const std::function<void()>& setUp) {
+        return spawn([&told, &setUp, this] {
+            told.closeRead();
+            NoticeLog heard;
+            ErrorLog errors;
+            setErrorHandler(errors.handler());
+            setUp();
+            bool read = open("SUPPLIER", OpenOptions().setReadOnly(true)) && area().addIndex(index()) &&
+                        area().goTo(7);
+            told.putLine(read ? std::to_string(heard.recordsWrittenOver())
+                              : "failed: " + (errors.errors.empty() ? std::string()
+                                                                    : errors.errors.front().description +
+                                                                          " " + std::to_string(errors.errors.front().genCode)));
+            return read && db::close();
+        });
+    };
+    const std::string t = table();
+    pid_t r1 = reader([&writing, &go, &t] {
+        writing.closeRead();
+        go.closeWrite();
+        setFaultInjector([&writing, &go, &t, stopped = false](const char* operation, const std::string& file) mutable {
+            if (!stopped && std::string(operation) == "write" && file == t) {
+                stopped = true;
+                writing.put('w');
+                go.get();
+            }
+            return true;
+        });
+    });
+    writing.closeWrite();
+    go.closeRead();
+    ASSERT_EQ(writing.get(), 'w') << "R1 did not complete B's unit";
+    // R2 says when it is about to wait for a lock another holds (R1's, at the most): R1 goes on then.
+    pid_t r2 = reader([&told] {
+        setFaultInjector([&told, said = false](const char* operation, const std::string&) mutable {
+            if (!said && std::string(operation) == "wait") {
+                said = true;
+                told.putLine("waiting");
+            }
+            return true;
+        });
+    });
+    std::vector<std::string> counts;
+    std::optional<std::string> line = told.getLine();
+    go.put('g');
+    told.closeWrite();
+    for (; line; line = told.getLine())
+        if (*line != "waiting")
+            counts.push_back(*line);
+    const int status1 = waitForChild(r1), status2 = waitForChild(r2);
+    ASSERT_EQ(counts.size(), 2u);
+    for (const std::string& count : counts)
+        ASSERT_FALSE(count.starts_with("failed")) << count;
+    ASSERT_TRUE(WIFEXITED(status1) && WEXITSTATUS(status1) == 0) << "R1 failed";
+    ASSERT_TRUE(WIFEXITED(status2) && WEXITSTATUS(status2) == 0) << "R2 failed";
+    ASSERT_TRUE(close());
+    ASSERT_TRUE(open("SUPPLIER") && area().addIndex(index()));
+    EXPECT_EQ(area().checkOrders(), "");
+    ASSERT_TRUE(close());
+    EXPECT_EQ(std::stoi(counts[0]) + std::stoi(counts[1]) + int(notices.recordsWrittenOver()), 1)
+        << "the readers told " << counts[0] << " and " << counts[1] << ", the stations after them "
+        << notices.recordsWrittenOver();
+    EXPECT_FALSE(keepsRecordsToBeTold(table()));
+    EXPECT_EQ(recordBytes(table(), 7).substr(1, 10), "BERTA     ");
+    EXPECT_EQ(readFile(table())[dbf::kOffIncomplete], '\0');
 }
 
 // As above, B's rename of record 7 left without its key, while a user who may only read holds the
