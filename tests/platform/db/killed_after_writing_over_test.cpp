@@ -24,6 +24,7 @@
 #include "platform/sys/program_run.h"
 #include "tests/platform/db/db_test_support.h"
 #include "tests/platform/db/machines.h"
+#include "tests/platform/db/perl_dump.h"
 #include "tests/platform/db/perl_pack.h"
 #include "tests/platform/db/process_test_support.h"
 #include "tests/platform/db/saving_station.h"
@@ -133,6 +134,15 @@ int recordsHeard(Pipe& heard) {
     while (std::optional<std::string> line = heard.getLine())
         records += std::stoi(*line);
     return records;
+}
+
+// Whether Perl's XBase, an independent reader, finds record 7 named BERTA in the table and under that
+// key in its index.
+void expectPerlFindsBerta(const std::string& table, const std::string& index) {
+    host::ProgramResult dump = host::runProgram({"perl", "-e", kPerlDump, table, index});
+    ASSERT_EQ(dump.exitCode, 0) << dump.errors;
+    EXPECT_NE(dump.output.find("R|7|0|BERTA|"), std::string::npos) << dump.output;
+    EXPECT_NE(dump.output.find("I|BERTA     |7\n"), std::string::npos) << dump.output;
 }
 
 class KilledAfterWritingOverTest : public StationsTest {
@@ -417,6 +427,7 @@ void KilledAfterWritingOverTest::completeAUnitReadingAndBeKilledAtEachStep(const
         EXPECT_FALSE(keepsRecordsToBeTold(table())) << "the records to be told were left in the log";
         EXPECT_EQ(recordBytes(table(), 7).substr(1, 10), "BERTA     ");
         EXPECT_EQ(readFile(table())[dbf::kOffIncomplete], '\0');
+        expectPerlFindsBerta(table(), index());
         ASSERT_FALSE(HasFailure());
         if (!killed(status)) {
             ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "C failed";
@@ -511,6 +522,7 @@ TEST_F(KilledAfterWritingOverTest, TwoReadersCompleteAUnitOnceAndTellItOnce) {
     EXPECT_FALSE(keepsRecordsToBeTold(table()));
     EXPECT_EQ(recordBytes(table(), 7).substr(1, 10), "BERTA     ");
     EXPECT_EQ(readFile(table())[dbf::kOffIncomplete], '\0');
+    expectPerlFindsBerta(table(), index());
 }
 
 // As above, B's rename of record 7 left without its key, while a user who may only read holds the
@@ -768,6 +780,7 @@ void KilledAfterWritingOverTest::completeAtTheLastCloseBesideAToolsReadLock(cons
         EXPECT_FALSE(keepsRecordsToBeTold(table())) << "D left the records to be told in the log";
         EXPECT_EQ(recordBytes(table(), 7).substr(1, 10), "BERTA     ");
         EXPECT_EQ(readFile(table())[dbf::kOffIncomplete], '\0');
+        expectPerlFindsBerta(table(), index());
         ASSERT_FALSE(HasFailure());
         if (!killed(status)) {
             ASSERT_EQ(byC, std::optional<std::string>("closed")) << "C's close failed";
