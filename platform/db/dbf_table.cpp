@@ -1188,10 +1188,13 @@ void DbfTable::recoverLocked(bool pastLast) {
     } catch (const Error& e) {
         // Not emptied after all: the count is taken out of the note, as it is told, so that the next
         // station does not tell it again beside this one. A lock another holder kept past the wait (a
-        // reader's on an index) leaves the checkpoint to later, as a unit's checkpoint does.
+        // reader's on an index) leaves the checkpoint to later, as a unit's checkpoint does. So does
+        // whatever keeps a station that opened the table only to read it from emptying the log (a
+        // log it may not write): it read on after completing a unit before it emptied logs, and
+        // still does.
         log_.dropToTell();
         log_.countTold();
-        if (e.genCode != gen::kSharing)
+        if (e.genCode != gen::kSharing && !readOnly())
             throw;
     }
 }
