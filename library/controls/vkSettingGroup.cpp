@@ -59,11 +59,10 @@ host::Value vkSettingGroup::testState() const {
 }
 
 host::Value vkSettingGroup::memberData(int pos) const {
-    host::ObjectRef m = member(pos);
-    if (auto* control = dynamic_cast<DataControl*>(m.get()))
-        return control->getControlData();
-    auto* binding = dynamic_cast<host::DataBinding*>(m.get());
-    return binding ? binding->getData() : host::Value();
+    // Asking which members are on must not write their fields: outside a save the record is not
+    // locked, and a record the user leaves unsaved must keep what it holds.
+    auto* binding = dynamic_cast<host::DataBinding*>(member(pos).get());
+    return binding ? binding->editBuffer() : host::Value();
 }
 
 void vkSettingGroup::setMemberData(int pos, const host::Value& v) {
@@ -185,7 +184,17 @@ host::Value vkSettingGroup::GetItem(const host::Value& nItem) {
 }
 
 host::Value vkSettingGroup::SetData(const host::Value& nItem, const host::Value& xValue) {
+    if (nItem.isNil() && xValue.isNil()) {
+        // The form reads its record: the members show that record's choices, not the last one's.
+        vkGroup::SetData();
+        return nSelected;
+    }
     return SelectItem(nItem, xValue);
+}
+
+host::Value vkSettingGroup::GetData(const host::Value&) {
+    vkGroup::GetData();
+    return GetSelectedItems();
 }
 
 bool vkSettingGroup::Changed(std::optional<bool> lOn) {

@@ -32,8 +32,10 @@ public:
     host::Value GetSelectedItems(const host::Value& xTest = {});
     host::Value GetCurrentItem() override { return GetItem(nCurrent); }
     int GetSelectedItem();
+    // SetData() without arguments, a form's read: every member shows its own field again.
     host::Value SetData(const host::Value& nItem = {}, const host::Value& xValue = {}) override;
-    host::Value GetData(const host::Value& = {}) override { return GetSelectedItems(); }
+    // A form's save: every member writes its own field; answers the selected positions.
+    host::Value GetData(const host::Value& = {}) override;
     void AddItem(const host::Value& xItem) override;
     bool Changed() override { return lChanged; }
     bool Changed(std::optional<bool> lOn);
@@ -49,6 +51,7 @@ public:
 private:
     host::Value testState() const;
     bool accept(const host::ObjectRef& control);
+    // What the member shows; nothing is written.
     host::Value memberData(int pos) const;
     void setMemberData(int pos, const host::Value& v);
 

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "library/base/messages.h"
+#include "library/controls/vkCheckBox.h"
 #include "library/controls/vkSLE.h"
+#include "library/controls/vkSettingGroup.h"
 #include "library/dialogs/app_switches.h"
 #include "platform/core/settings.h"
 #include "platform/db/db_file.h"
@@ -125,6 +127,67 @@ TEST_F(DataDialogTest, ADialogWithoutEditControlsHasNothingToWrite) {
     EXPECT_TRUE(dialog->writeData());
     EXPECT_TRUE(host::db::area(1).lockedRecords().empty());
     EXPECT_EQ(storedText(1, "LIEFNAME"), "Alpha");
+}
+
+
+// Check boxes bound to the fields of the record, held by a setting group: the group stands for
+// them in the dialog's registry, so the dialog's read and save reach them only through it.
+TEST_F(DataDialogTest, ASettingGroupShowsEachRecordsChoicesAndSavesThemIntoThatRecordOnly) {
+    ASSERT_TRUE(host::db::createTable("KONTAKT", {{"NAME", 'C', 10, 0}, {"FAX", 'L', 1, 0}, {"MAIL", 'L', 1, 0}}));
+    host::db::select(1);
+    ASSERT_TRUE(host::db::open("KONTAKT", host::db::OpenOptions().setNewArea(false)));
+    struct Row {
+        const char* name;
+        bool fax, mail;
+    } rows[] = {{"Alpha", true, false}, {"Beta", false, true}};
+    for (const Row& r : rows) {
+        ASSERT_TRUE(host::db::area().appendBlank());
+        host::db::area().fieldPut("NAME", r.name);
+        host::db::area().fieldPut("FAX", r.fax);
+        host::db::area().fieldPut("MAIL", r.mail);
+    }
+    host::db::area().commit();
+    host::db::area().unlockAll();
+    host::db::area().goTop();
+
+    dialog = host::make<vkDataDialog>();
+    ASSERT_EQ(dialog->ConnectDB(host::Value(1)), 1);
+    dialog->EnableAutoScroll(false);
+    dialog->Create(host::Value(), host::Value(), host::Value::array({10, 10}), host::Value::array({400, 300}));
+    host::Value area(std::static_pointer_cast<host::Object>(dialog->drawingArea()));
+    auto group = host::make<vkSettingGroup>(area, host::Value(), host::Value::array({80, 100}),
+                                            host::Value::array({150, 100}));
+    group->setCaption("Kontakt");
+    group->Create();
+    host::Value inGroup(std::static_pointer_cast<host::Object>(group));
+    auto fax = vkCheckBox::New(inGroup, {}, host::Value::array({10, 50}), host::Value::array({100, 20}));
+    fax->setCaption("Fax");
+    fax->dataLink(host::db::fieldBlock("FAX", 1));
+    fax->Create();
+    auto mail = vkCheckBox::New(inGroup, {}, host::Value::array({10, 20}), host::Value::array({100, 20}));
+    mail->setCaption("Mail");
+    mail->dataLink(host::db::fieldBlock("MAIL", 1));
+    mail->Create();
+    dialog->Show();
+    host::test::settle();
+    auto stored = [](uint32_t recno, const char* field) {
+        host::db::area(1).goTo(recno);
+        return host::db::area(1).fieldGet(field).logical();
+    };
+
+    auto shows = [&] { return std::vector<bool>{fax->editBuffer().logical(), mail->editBuffer().logical()}; };
+    EXPECT_EQ(shows(), (std::vector<bool>{true, false})) << "Alpha: fax only";
+    ASSERT_TRUE(dialog->Skip(1));
+    EXPECT_EQ(shows(), (std::vector<bool>{false, true})) << "Beta: mail only";
+    // The user switches fax on for Beta and saves: Beta holds both, Alpha is as it was.
+    host::input::click(fax, {5, 5});
+    host::test::settle();
+    EXPECT_EQ(shows(), (std::vector<bool>{true, true}));
+    ASSERT_TRUE(dialog->writeData());
+    EXPECT_TRUE(stored(2, "FAX"));
+    EXPECT_TRUE(stored(2, "MAIL"));
+    EXPECT_TRUE(stored(1, "FAX"));
+    EXPECT_FALSE(stored(1, "MAIL"));
 }
 
 }  // namespace
