@@ -223,6 +223,8 @@ void RecordCycle::SaveRun::takeBack() {
     // one, and every form of a new record back at the end position, so that its next save appends
     // again instead of writing into the record marked deleted.
     for (std::size_t i = 0; i < shares.size(); ++i) {
+        if (holds[i].locks && holds[i].locks->related)
+            cycle(i).navigator_.TakeBackAppended();
         if (holds[i].appended == 0)
             continue;
         host::db::select(areaOf(i));

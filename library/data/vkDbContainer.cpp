@@ -150,17 +150,32 @@ bool vkDbContainer::LockDbContainer(const host::Value& lOnlyFlagged, const host:
         SelectedFor selected(number);
         // A failed append stops the walk as a failed lock does: the record written next must not
         // go without its related record.
-        bool done = append && flag(entry[kAppend]) ? DBRECAPPEND() : DBRECLOCK({}, nWait, lAsk);
+        bool appending = append && flag(entry[kAppend]);
+        bool done = appending ? DBRECAPPEND() : DBRECLOCK({}, nWait, lAsk);
         if (!done) {
+            TakeBackAppended();
             releaseRecorded(*aLock);
             return false;
         }
         aLock->push_back(host::Value::array({number, host::db::area().recno()}));
+        if (appending)
+            appended_.emplace_back(number, host::db::area().recno());
     }
     return true;
 }
 
+void vkDbContainer::TakeBackAppended() {
+    for (const auto& [number, recno] : appended_) {
+        SelectedFor selected(number);
+        host::db::WorkArea& area = host::db::area();
+        if (area.used() && area.goTo(recno) && area.deleteMark())
+            area.commit();
+    }
+    appended_.clear();
+}
+
 void vkDbContainer::UnlockDbContainer(const host::Value& lOnlyRecorded) {
+    appended_.clear();
     if (flag(lOnlyRecorded)) {
         releaseRecorded(*aLock);
         return;

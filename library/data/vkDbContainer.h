@@ -2,6 +2,10 @@
 // The related work areas of a record: tables besides the record's own that are locked (or appended
 // to) together with the main record before a write, released after it and closed with their owner.
 
+#include <cstdint>
+#include <utility>
+#include <vector>
+
 #include "platform/core/value.h"
 
 // What an object entry of the list answers: the number of its work area, for locking and releasing.
@@ -61,12 +65,19 @@ public:
     // With true: releases the records in aLock. Otherwise: releases every record lock in every
     // entry's work area. Empties aLock either way.
     void UnlockDbContainer(const host::Value& lOnlyRecorded = {});
+    // A write that is given up after LockDbContainer: the records it appended are marked deleted
+    // and committed, so that no related table keeps a record for a record that was never stored.
+    // Their locks stay until the release.
+    void TakeBackAppended();
 
 protected:
     host::ArrayRef aDbContainer;  // the entries, in the order added
     host::ArrayRef aLock;         // {work-area number, record number} pairs, in the order locked
 
 private:
+    // {work-area number, record number} of the records LockDbContainer appended since the last
+    // release.
+    std::vector<std::pair<int, uint32_t>> appended_;
     // 0-based position of the first entry of that name, -1 when none.
     int find(const host::Value& cName) const;
 };

@@ -190,4 +190,37 @@ TEST_F(DataDialogTest, ASettingGroupShowsEachRecordsChoicesAndSavesThemIntoThatR
     EXPECT_FALSE(stored(1, "MAIL"));
 }
 
+
+// A related table that takes a new record with every new record of the form: a save refused after
+// that append must not leave the related table a record for a record that was never stored.
+TEST_F(DataDialogTest, ARefusedSaveOfANewRecordLeavesNoRecordInARelatedTable) {
+    openForm();
+    ASSERT_TRUE(host::db::createTable("POS", {{"LIEFNAME", 'C', 10, 0}}));
+    host::db::selectFree();
+    ASSERT_TRUE(host::db::open("POS", host::db::OpenOptions().setNewArea(false)));
+    int pos = host::db::selected();
+    host::db::select(1);
+    dialog->AddDbContainer("POS", pos, true, true, true);
+    int other = secondArea();
+    ASSERT_TRUE(host::db::area(other).lockRecord(2));
+    ASSERT_TRUE(dialog->appendData());
+    typeInto(name, "Delta");
+
+    EXPECT_FALSE(dialog->writeData());
+    EXPECT_EQ(host::db::area(1).lastRec(), 3u);
+    EXPECT_EQ(shown(name), "Delta");
+    host::db::area(pos).goTop();
+    EXPECT_TRUE(host::db::area(pos).eof()) << "the related table holds a record for nothing";
+    EXPECT_TRUE(host::db::area(pos).lockedRecords().empty());
+
+    // Once the other holder lets go, the save stores the new record and its one related record.
+    host::db::area(other).unlockRecord(2);
+    ASSERT_TRUE(dialog->writeData());
+    EXPECT_EQ(storedText(4, "LIEFNAME"), "Delta");
+    host::db::area(pos).goTop();
+    EXPECT_FALSE(host::db::area(pos).eof());
+    host::db::area(pos).skip(1);
+    EXPECT_TRUE(host::db::area(pos).eof()) << "one related record, not one per try";
+}
+
 }  // namespace

@@ -114,6 +114,37 @@ TEST_F(DbContainerTest, AFailedLockRollsBackAndLeavesTheRestUntouched) {
     EXPECT_EQ(host::db::selected(), 1);
 }
 
+// A lock that fails after an append: the record appended for the write that is given up is taken
+// back (marked deleted and stored so), and so is one appended for a write given up later.
+TEST_F(DbContainerTest, AWriteGivenUpTakesBackTheRecordsItAppended) {
+    related_->AddDbContainer("A", 2, false, false, true);
+    related_->AddDbContainer("B", 3);
+    int other = secondArea("R2");
+    ASSERT_TRUE(host::db::area(other).lockRecord(1));
+    EXPECT_FALSE(related_->LockDbContainer(false, 1, {}, true));
+    EXPECT_EQ(related_->locks(), 0u);
+    EXPECT_TRUE(host::db::area(2).lockedRecords().empty());
+    ASSERT_EQ(host::db::area(2).lastRec(), 3u);
+    host::db::area(2).goTo(3);
+    EXPECT_TRUE(host::db::area(2).isDeleted());
+    EXPECT_EQ(host::db::selected(), 1);
+
+    host::db::area(other).unlockRecord(1);
+    ASSERT_TRUE(related_->LockDbContainer(false, 1, {}, true));
+    related_->TakeBackAppended();
+    related_->UnlockDbContainer(true);
+    host::db::area(2).goTo(4);
+    EXPECT_TRUE(host::db::area(2).isDeleted());
+    EXPECT_TRUE(host::db::area(2).lockedRecords().empty());
+
+    // A write that went through keeps its appended record.
+    ASSERT_TRUE(related_->LockDbContainer(false, 1, {}, true));
+    related_->UnlockDbContainer(true);
+    related_->TakeBackAppended();
+    host::db::area(2).goTo(5);
+    EXPECT_FALSE(host::db::area(2).isDeleted());
+}
+
 TEST_F(DbContainerTest, AppendsForFlaggedEntriesAndAFailedAppendFailsTheWhole) {
     related_->AddDbContainer("A", 2, false, false, true);
     related_->AddDbContainer("B", 3, false, false, false);
