@@ -1,5 +1,7 @@
 #include "library/controls/vkSpinButton.h"
 
+#include "platform/events/key_codes.h"
+
 const host::Class& VKSPINBUTTON() {
     static const host::Class kClass("vkSpinButton", editControlBases<host::SpinButton>());
     return kClass;
@@ -75,6 +77,16 @@ host::Value vkSpinButton::GetData() {
 bool vkSpinButton::Changed() {
     // Compared as numbers: 7 shown against 70 set is a change the user made, not a match.
     return status() == 1 && value() != nDefSelect;
+}
+
+void vkSpinButton::Keyboard(int nKey) {
+    std::string before = text();
+    host::SpinButton::Keyboard(nKey);
+    // A number typed into the field is an edit like a spin: unreported, the form would take the
+    // record for unchanged and let it go without the number.
+    if (text() != before && nKey != host::key::kUp && nKey != host::key::kDown)
+        tellParentOfChange();
+    runKeyboardHook(nKey);
 }
 
 bool vkSpinButton::controlEvent(int nEvent, const host::Value&, const host::Value&) {

@@ -33,6 +33,10 @@ public:
     // Changed: the value shown differs from the value last set.
     bool Changed() override;
 
+    // The part's own key handling, then, when digits, Backspace or Delete changed the number
+    // typed (the arrows report through their spin events), the change report; then the hook.
+    void Keyboard(int nKey) override;
+
 protected:
     bool controlEvent(int nEvent, const host::Value& mp1, const host::Value& mp2) override;
 

@@ -124,4 +124,28 @@ TEST_F(SpinButtonTest, WrongValuesAreIgnoredAndSuspendedReportsStaySilent) {
     EXPECT_EQ(&VKSPINBUTTON(), &VKSPINBUTTON());
 }
 
+
+TEST_F(SpinButtonTest, TypingANumberIsAChangeLikeSpinning) {
+    openSuppliers("Kern", 7, host::makeDate(2024, 1, 1), false);
+    showDialog();
+    auto box = spin();
+    box->dataLink(host::db::fieldBlock("PREIS"));
+    box->Create();
+    finishDialog();
+    box->SetData();
+    box->SetFocus();
+    drain();
+    host::input::key('x');  // not a digit: the number stays, nothing is reported
+    drain();
+    EXPECT_EQ(box->text(), "7");
+    EXPECT_EQ(dialog->GetChangeState(), 0);
+    host::input::key('5');  // 75
+    drain();
+    EXPECT_TRUE(box->Changed());
+    EXPECT_EQ(dialog->GetChangeState(), 2);
+    EXPECT_EQ(box->GetData(), Value(75));
+    ASSERT_TRUE(host::db::area().commit());
+    EXPECT_EQ(reread("PREIS").number(), 75);
+}
+
 }  // namespace
