@@ -1,6 +1,7 @@
 #include "library/controls/vkSettingGroup.h"
 
 #include "library/base/Null.h"
+#include "library/controls/edit_reports.h"
 #include "library/dialogs/message_table.h"
 #include "library/dialogs/window_access.h"
 #include "platform/core/swap_setting.h"
@@ -155,6 +156,15 @@ host::Value vkSettingGroup::SelectItem(const host::Value& xItemArg, const host::
     }
     nSelected = p;
     return nSelected;
+}
+
+void vkSettingGroup::Keyboard(int key) {
+    host::Array before = *GetSelectedItems().array();
+    vkGroup::Keyboard(key);
+    // Selected by a key, the member reports nothing itself: unreported, the form would take the
+    // record for unchanged and let the new choice go.
+    if (*GetSelectedItems().array() != before && validPos(nCurrent))
+        tellChanged(GetParent(), member(nCurrent));
 }
 
 host::Value vkSettingGroup::GetSelectedItems(const host::Value& xTest) {

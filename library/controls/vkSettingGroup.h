@@ -23,6 +23,9 @@ public:
                 const host::Value& aSize = {}, const host::Value& aPP = {},
                 const host::Value& lVisible = {}) override;
     void handleEvent(int code, const host::Value& mp1, const host::Value& mp2) override;
+    // The group's keys; a key that moved the selection (the arrows in a radio group) is a change
+    // the group's parent is told of, as of a click on the member.
+    void Keyboard(int key) override;
     // True unless the post-validation callable, evaluated with (group, lFlag), answers false.
     bool Validate(bool lFlag) override;
     host::Value GetItem(const host::Value& nItem = {}) override;

@@ -3,6 +3,7 @@
 
 #include <gmock/gmock.h>
 
+#include "library/controls/vkRadiobutton.h"
 #include "library/controls/vkSettingGroup.h"
 #include "platform/gui/check_box.h"
 #include "platform/gui/radio_button.h"
@@ -136,6 +137,54 @@ TEST_F(SettingGroupTest, AtTheFirstPaintADisabledSelectedRadioGivesWayToTheFirst
     EXPECT_EQ(selected(), host::Array{2});
     EXPECT_TRUE(group->Changed());
     (void)r2;
+}
+
+
+// The library's radio buttons in a group: what the user selects by key is a change of the form
+// as a click is; what the program selects is not.
+TEST_F(SettingGroupTest, ASelectionByKeyIsAChangeOfTheFormAsAClickIs) {
+    std::vector<int> states;
+    dialog->ChangeState(host::Block([&states](const host::Args& a) {
+        states.push_back(int(host::arg(a, 1).number()));
+        return Value();
+    }));
+    auto make = [&](const char* caption, double y) {
+        auto m = vkRadiobutton::New(Value(std::static_pointer_cast<host::Object>(group)), {},
+                                    Value::array({10, y}), Value::array({100, 20}));
+        m->setCaption(caption);
+        m->Create();
+        return m;
+    };
+    auto cash = make("Bar", 60);
+    auto card = make("Karte", 35);
+    auto bill = make("Rechnung", 10);
+    dialog->Show();
+    drain();
+    group->SetData(Value(1));  // as a form reads it
+    VKSETFOCUS(group);
+    drain();
+    EXPECT_EQ(selected(), host::Array{1});
+    EXPECT_EQ(dialog->GetChangeState(), 0);
+    states.clear();
+    press(kDown);
+    EXPECT_EQ(host::SetAppFocus(), card);
+    EXPECT_EQ(selected(), host::Array{2});
+    EXPECT_EQ(dialog->GetChangeState(), 2);
+    EXPECT_EQ(states, std::vector<int>{2});
+
+    dialog->SetChangeState(Value(0));
+    states.clear();
+    host::input::click(bill, {5, 10});
+    drain();
+    EXPECT_EQ(selected(), host::Array{3});
+    EXPECT_EQ(dialog->GetChangeState(), 2);
+    EXPECT_EQ(states, std::vector<int>{2});
+
+    dialog->SetChangeState(Value(0));
+    group->SetData(Value(1));
+    EXPECT_EQ(selected(), host::Array{1});
+    EXPECT_EQ(dialog->GetChangeState(), 0);
+    (void)cash;
 }
 
 }  // namespace
