@@ -195,8 +195,10 @@ host::Value vkSettingGroup::GetItem(const host::Value& nItem) {
 
 host::Value vkSettingGroup::SetData(const host::Value& nItem, const host::Value& xValue) {
     if (nItem.isNil() && xValue.isNil()) {
-        // The form reads its record: the members show that record's choices, not the last one's.
+        // The form reads its record: the members show that record's choices, not the last one's,
+        // and nothing of it is changed yet.
         vkGroup::SetData();
+        lChanged = false;
         return nSelected;
     }
     return SelectItem(nItem, xValue);

@@ -35,7 +35,8 @@ public:
     host::Value GetSelectedItems(const host::Value& xTest = {});
     host::Value GetCurrentItem() override { return GetItem(nCurrent); }
     int GetSelectedItem();
-    // SetData() without arguments, a form's read: every member shows its own field again.
+    // SetData() without arguments, a form's read: every member shows its own field again, and the
+    // group counts as unchanged.
     host::Value SetData(const host::Value& nItem = {}, const host::Value& xValue = {}) override;
     // A form's save: every member writes its own field; answers the selected positions.
     host::Value GetData(const host::Value& = {}) override;

@@ -2,6 +2,8 @@
 // everything or nothing reaches the files, which an independent reader checks.
 
 #include "library/base/messages.h"
+#include "library/controls/vkCheckBox.h"
+#include "library/controls/vkSettingGroup.h"
 #include "tests/library/tabs/tab_record_fixture.h"
 #include "tests/platform/db/db_test_support.h"
 #include "tests/platform/db/perl_pack.h"
@@ -486,6 +488,50 @@ TEST_F(WriteAllPagesTest, RecordsMovedUnderTheIndexesLeaveThePageWithItsEdits) {
     EXPECT_EQ(onDisk("KUNDE"), packed);
     EXPECT_EQ(onDisk("NOTIZ"), kNotes);
     EXPECT_TRUE(noLocks());
+}
+
+
+// A page with a group of check boxes: once its choice is saved, or undone, the page holds no edit,
+// and the window goes back to unchanged when the other pages read their records.
+TEST_F(WriteAllPagesTest, ASavedOrUndoneChoiceOfAGroupLeavesThePageUnchanged) {
+    openForm();
+    bool fax = false;
+    host::Value area(std::static_pointer_cast<host::Object>(pages[1]->drawingArea()));
+    auto group = host::make<vkSettingGroup>(area, Value(), Value::array({10, 10}), Value::array({150, 60}));
+    group->Create();
+    auto box = vkCheckBox::New(Value(std::static_pointer_cast<host::Object>(group)), {}, Value::array({10, 10}),
+                               Value::array({100, 20}));
+    box->setCaption("Fax");
+    box->dataLink(host::Block([&fax](const host::Args& a) {
+        if (!a.empty())
+            fax = a[0].logical();
+        return Value(fax);
+    }));
+    box->Create();
+    clickRider(1);
+    host::input::click(box, {5, 5});
+    host::test::settle();
+    ASSERT_EQ(dialog->GetChangeState(), 2);
+    ASSERT_TRUE(tabs->WriteData());
+    EXPECT_TRUE(fax);
+    EXPECT_EQ(dialog->GetChangeState(), 0);
+    EXPECT_TRUE(pages[1]->GetChangedCtrl().array()->empty());
+
+    typeOn(0, "Zeta ");
+    ASSERT_EQ(dialog->GetChangeState(), 2);
+    pages[0]->UndoAll();
+    EXPECT_EQ(shown(0), "Alpha");
+    EXPECT_EQ(dialog->GetChangeState(), 0) << "the group's saved choice still counted as an edit";
+
+    // A choice undone before it is saved is gone as well.
+    clickRider(1);
+    host::input::click(box, {5, 5});
+    host::test::settle();
+    ASSERT_EQ(dialog->GetChangeState(), 2);
+    tabs->UndoAll();
+    EXPECT_TRUE(box->editBuffer().logical());
+    EXPECT_EQ(dialog->GetChangeState(), 0);
+    EXPECT_TRUE(fax);
 }
 
 }  // namespace
