@@ -139,7 +139,6 @@ TEST_F(SettingGroupTest, AtTheFirstPaintADisabledSelectedRadioGivesWayToTheFirst
     (void)r2;
 }
 
-
 // The library's radio buttons in a group: what the user selects by key is a change of the form
 // as a click is; what the program selects is not.
 TEST_F(SettingGroupTest, ASelectionByKeyIsAChangeOfTheFormAsAClickIs) {

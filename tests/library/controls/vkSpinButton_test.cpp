@@ -124,7 +124,6 @@ TEST_F(SpinButtonTest, WrongValuesAreIgnoredAndSuspendedReportsStaySilent) {
     EXPECT_EQ(&VKSPINBUTTON(), &VKSPINBUTTON());
 }
 
-
 TEST_F(SpinButtonTest, TypingANumberIsAChangeLikeSpinning) {
     openSuppliers("Kern", 7, host::makeDate(2024, 1, 1), false);
     showDialog();

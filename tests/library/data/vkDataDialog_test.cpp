@@ -129,11 +129,11 @@ TEST_F(DataDialogTest, ADialogWithoutEditControlsHasNothingToWrite) {
     EXPECT_EQ(storedText(1, "LIEFNAME"), "Alpha");
 }
 
-
 // Check boxes bound to the fields of the record, held by a setting group: the group stands for
 // them in the dialog's registry, so the dialog's read and save reach them only through it.
 TEST_F(DataDialogTest, ASettingGroupShowsEachRecordsChoicesAndSavesThemIntoThatRecordOnly) {
-    ASSERT_TRUE(host::db::createTable("KONTAKT", {{"NAME", 'C', 10, 0}, {"FAX", 'L', 1, 0}, {"MAIL", 'L', 1, 0}}));
+    ASSERT_TRUE(
+        host::db::createTable("KONTAKT", {{"NAME", 'C', 10, 0}, {"FAX", 'L', 1, 0}, {"MAIL", 'L', 1, 0}}));
     host::db::select(1);
     ASSERT_TRUE(host::db::open("KONTAKT", host::db::OpenOptions().setNewArea(false)));
     struct Row {
@@ -153,7 +153,8 @@ TEST_F(DataDialogTest, ASettingGroupShowsEachRecordsChoicesAndSavesThemIntoThatR
     dialog = host::make<vkDataDialog>();
     ASSERT_EQ(dialog->ConnectDB(host::Value(1)), 1);
     dialog->EnableAutoScroll(false);
-    dialog->Create(host::Value(), host::Value(), host::Value::array({10, 10}), host::Value::array({400, 300}));
+    dialog->Create(host::Value(), host::Value(), host::Value::array({10, 10}),
+                   host::Value::array({400, 300}));
     host::Value area(std::static_pointer_cast<host::Object>(dialog->drawingArea()));
     auto group = host::make<vkSettingGroup>(area, host::Value(), host::Value::array({80, 100}),
                                             host::Value::array({150, 100}));
@@ -189,7 +190,6 @@ TEST_F(DataDialogTest, ASettingGroupShowsEachRecordsChoicesAndSavesThemIntoThatR
     EXPECT_TRUE(stored(1, "FAX"));
     EXPECT_FALSE(stored(1, "MAIL"));
 }
-
 
 // A related table that takes a new record with every new record of the form: a save refused after
 // that append must not leave the related table a record for a record that was never stored.

@@ -490,7 +490,6 @@ TEST_F(WriteAllPagesTest, RecordsMovedUnderTheIndexesLeaveThePageWithItsEdits) {
     EXPECT_TRUE(noLocks());
 }
 
-
 // A page with a group of check boxes: once its choice is saved, or undone, the page holds no edit,
 // and the window goes back to unchanged when the other pages read their records.
 TEST_F(WriteAllPagesTest, ASavedOrUndoneChoiceOfAGroupLeavesThePageUnchanged) {
@@ -499,8 +498,8 @@ TEST_F(WriteAllPagesTest, ASavedOrUndoneChoiceOfAGroupLeavesThePageUnchanged) {
     host::Value area(std::static_pointer_cast<host::Object>(pages[1]->drawingArea()));
     auto group = host::make<vkSettingGroup>(area, Value(), Value::array({10, 10}), Value::array({150, 60}));
     group->Create();
-    auto box = vkCheckBox::New(Value(std::static_pointer_cast<host::Object>(group)), {}, Value::array({10, 10}),
-                               Value::array({100, 20}));
+    auto box = vkCheckBox::New(Value(std::static_pointer_cast<host::Object>(group)), {},
+                               Value::array({10, 10}), Value::array({100, 20}));
     box->setCaption("Fax");
     box->dataLink(host::Block([&fax](const host::Args& a) {
         if (!a.empty())
