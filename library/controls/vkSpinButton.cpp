@@ -32,6 +32,7 @@ void vkSpinButton::Create(const host::Value& oParent, const host::Value& oOwner,
     if (aRange[1] > 0 || lLimits) {
         setNumLimits(aRange[0], aRange[1]);
         host::SpinButton::setData(host::Value(nDefSelect));
+        nDefSelect = value();
     }
     if (host::Block link = dataLink()) {
         bDataLink = link;
@@ -59,8 +60,12 @@ host::Value vkSpinButton::SetData(const host::Value& xValue) {
     }
     if (value.isNumber()) {
         nDefSelect = long(value.number());
-        if (status() == 1)
+        if (status() == 1) {
             host::SpinButton::setData(value);
+            // A number beyond the limits shows as the nearest limit: what the field shows is what
+            // was set, or the number would count as the user's change and be saved as the limit.
+            nDefSelect = this->value();
+        }
     }
     return value;
 }

@@ -11,6 +11,7 @@
 #include "library/controls/vkCheckBox.h"
 #include "library/controls/vkSLE.h"
 #include "library/controls/vkSettingGroup.h"
+#include "library/controls/vkSpinButton.h"
 #include "library/dialogs/app_switches.h"
 #include "platform/core/settings.h"
 #include "platform/db/db_file.h"
@@ -221,6 +222,31 @@ TEST_F(DataDialogTest, ARefusedSaveOfANewRecordLeavesNoRecordInARelatedTable) {
     EXPECT_FALSE(host::db::area(pos).eof());
     host::db::area(pos).skip(1);
     EXPECT_TRUE(host::db::area(pos).eof()) << "one related record, not one per try";
+}
+
+// A spin field whose record holds a number beyond its limits shows the nearest limit; saved with
+// an edit of another field, the record keeps its number: the user did not change it.
+TEST_F(DataDialogTest, ANumberBeyondASpinFieldsLimitsIsKeptWhenAnotherFieldIsSaved) {
+    openForm();
+    host::db::area(1).goTo(1);
+    ASSERT_TRUE(host::db::area(1).lockRecord(1));
+    host::db::area(1).fieldPut("PREIS", host::Value(host::Number{150, 2}));
+    ASSERT_TRUE(host::db::area(1).commit());
+    host::db::area(1).unlockRecord(1);
+    host::Value area(std::static_pointer_cast<host::Object>(dialog->drawingArea()));
+    auto spin = vkSpinButton::New(area, {}, host::Value::array({80, 110}), host::Value::array({80, 22}));
+    spin->SetNumLimits(0, 100);
+    spin->dataLink(host::db::fieldBlock("PREIS", 1));
+    spin->Create();
+    dialog->RegisterControl(spin);
+    dialog->readData();
+    EXPECT_EQ(spin->text(), "100");
+    EXPECT_FALSE(spin->Changed());
+
+    typeInto(name, "Zeta ");
+    ASSERT_TRUE(dialog->writeData());
+    EXPECT_EQ(storedText(1, "LIEFNAME"), "Zeta");
+    EXPECT_EQ(stored(1, "PREIS").number(), 150);
 }
 
 }  // namespace
