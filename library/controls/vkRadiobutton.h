@@ -11,6 +11,9 @@ public:
     const host::Class& classObject() const override;
 
 protected:
+    // The user's selection; the buttons of the group that it switches off are marked changed, so
+    // that their fields are saved with it.
+    void userSelect(int state) override;
     host::Value groupValue() override { return true; }
     bool reportsSelection() override;
 };

@@ -9,6 +9,7 @@
 
 #include "library/base/messages.h"
 #include "library/controls/vkCheckBox.h"
+#include "library/controls/vkRadiobutton.h"
 #include "library/controls/vkSLE.h"
 #include "library/controls/vkSettingGroup.h"
 #include "library/controls/vkSpinButton.h"
@@ -247,6 +248,52 @@ TEST_F(DataDialogTest, ANumberBeyondASpinFieldsLimitsIsKeptWhenAnotherFieldIsSav
     ASSERT_TRUE(dialog->writeData());
     EXPECT_EQ(storedText(1, "LIEFNAME"), "Zeta");
     EXPECT_EQ(stored(1, "PREIS").number(), 150);
+}
+
+// Radio buttons of one group on the form, each bound to a field of its own: the choice the user
+// makes is saved whole, the button it switched off included.
+TEST_F(DataDialogTest, ARadioButtonChoiceSavesTheButtonItSwitchedOffToo) {
+    ASSERT_TRUE(
+        host::db::createTable("KONTAKT", {{"NAME", 'C', 10, 0}, {"FAX", 'L', 1, 0}, {"MAIL", 'L', 1, 0}}));
+    host::db::select(1);
+    ASSERT_TRUE(host::db::open("KONTAKT", host::db::OpenOptions().setNewArea(false)));
+    ASSERT_TRUE(host::db::area().appendBlank());
+    host::db::area().fieldPut("NAME", "Alpha");
+    host::db::area().fieldPut("FAX", true);
+    host::db::area().fieldPut("MAIL", false);
+    host::db::area().commit();
+    host::db::area().unlockAll();
+    host::db::area().goTop();
+
+    dialog = host::make<vkDataDialog>();
+    ASSERT_EQ(dialog->ConnectDB(host::Value(1)), 1);
+    dialog->EnableAutoScroll(false);
+    dialog->Create(host::Value(), host::Value(), host::Value::array({10, 10}),
+                   host::Value::array({400, 300}));
+    host::Value area(std::static_pointer_cast<host::Object>(dialog->drawingArea()));
+    auto radio = [&](const char* caption, const char* field, double y) {
+        auto r = vkRadiobutton::New(area, {}, host::Value::array({80, y}), host::Value::array({100, 20}));
+        r->setCaption(caption);
+        r->dataLink(host::db::fieldBlock(field, 1));
+        r->Create();
+        return r;
+    };
+    auto fax = radio("Fax", "FAX", 200);
+    auto mail = radio("Mail", "MAIL", 170);
+    dialog->Show();
+    host::test::settle();
+    ASSERT_TRUE(fax->editBuffer().logical());
+    ASSERT_FALSE(mail->editBuffer().logical());
+
+    host::input::click(mail, {5, 10});
+    host::test::settle();
+    EXPECT_FALSE(fax->editBuffer().logical());
+    EXPECT_TRUE(mail->editBuffer().logical());
+    ASSERT_TRUE(dialog->writeData());
+    host::db::area(1).goTo(1);
+    EXPECT_FALSE(host::db::area(1).fieldGet("FAX").logical()) << "the record holds both choices";
+    EXPECT_TRUE(host::db::area(1).fieldGet("MAIL").logical());
+    EXPECT_FALSE(fax->editBuffer().logical());
 }
 
 }  // namespace
