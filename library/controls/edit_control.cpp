@@ -55,6 +55,9 @@ host::Value EditControl::SetData(const host::Value& xValue) {
     if (xValue.isNil()) {
         if (!binding().dataLink())
             return binding().editBuffer();
+        // The field read again is what the control shows now: a change the user made to the value
+        // before is gone with it, and must not be saved as one, nor keep its form edited.
+        binding().changed(false);
         return binding().setData();
     }
     binding().changed(false);

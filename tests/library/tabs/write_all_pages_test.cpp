@@ -1,6 +1,8 @@
 // Saving the edits of all pages of a tab control as one write, and undoing them, on real tables:
 // everything or nothing reaches the files, which an independent reader checks.
 
+#include <map>
+
 #include "library/base/messages.h"
 #include "library/controls/vkCheckBox.h"
 #include "library/controls/vkSettingGroup.h"
@@ -531,6 +533,44 @@ TEST_F(WriteAllPagesTest, ASavedOrUndoneChoiceOfAGroupLeavesThePageUnchanged) {
     EXPECT_TRUE(box->editBuffer().logical());
     EXPECT_EQ(dialog->GetChangeState(), 0);
     EXPECT_TRUE(fax);
+}
+
+// A check box on a page, bound to a flag of each customer: once its tick is saved the page holds
+// no edit, so it reads the next customer when it comes back to the front, and a save there keeps
+// that customer's own flag.
+TEST_F(WriteAllPagesTest, ASavedTickLeavesThePageFreeToReadTheNextRecord) {
+    openForm();
+    std::map<uint32_t, bool> flags{{1, false}, {2, false}};
+    host::Value area(std::static_pointer_cast<host::Object>(pages[1]->drawingArea()));
+    auto box = vkCheckBox::New(area, {}, Value::array({10, 10}), Value::array({100, 20}));
+    box->setCaption("Fax");
+    box->dataLink(host::Block([&flags](const host::Args& a) {
+        uint32_t recno = host::db::area(1).recno();
+        if (!a.empty())
+            flags[recno] = a[0].logical();
+        return Value(flags[recno]);
+    }));
+    box->Create();
+    clickRider(1);
+    host::input::click(box, {5, 5});
+    host::test::settle();
+    ASSERT_EQ(dialog->GetChangeState(), 2);
+    ASSERT_TRUE(tabs->WriteData());
+    EXPECT_TRUE(flags[1]);
+    EXPECT_EQ(dialog->GetChangeState(), 0);
+    EXPECT_TRUE(pages[1]->GetChangedCtrl().array()->empty()) << "the saved tick still counts as an edit";
+
+    clickRider(0);
+    host::db::area(1).goTo(2);  // the program moves on and reads the page in front
+    pages[0]->ReadData();
+    EXPECT_EQ(shown(0), "Beta");
+    clickRider(1);
+    EXPECT_FALSE(box->editBuffer().logical()) << "the page shows Alpha's tick with Beta";
+    typeOn(0, "Bert ");
+    ASSERT_TRUE(tabs->WriteData());
+    EXPECT_TRUE(flags[1]);
+    EXPECT_FALSE(flags[2]);
+    EXPECT_EQ(onDisk("KUNDE"), "Alpha|Ahrensburg\nBert|Bremen\n");
 }
 
 }  // namespace
