@@ -31,14 +31,12 @@ std::string describe(const ScreenRect& r) {
            std::to_string(r.y);
 }
 
-class BoxesAtPanelsAndMonitorsTest : public ClerkDayTest {
+class BoxesAtPanelsAndMonitorsTest : public ClerkDayAtAManagedDeskTest {
 protected:
     void SetUp() override {
-        ClerkDayTest::SetUp();
+        ClerkDayAtAManagedDeskTest::SetUp();
         if (IsSkipped())
             return;
-        if (auto missing = display_test::missingTools(Desk::windowManager); !missing.empty())
-            GTEST_SKIP() << "missing: " << missing;
         std::ofstream(dir + "/VOROVOZ.INI", std::ios::binary)
             << "[DATA]\r\nDBF=./data\r\n[OPTIONS]\r\nCLOSE=OFF\r\n[EXE]\r\nEDITOR=" << dir
             << "/fehlt/editor.exe\r\n";

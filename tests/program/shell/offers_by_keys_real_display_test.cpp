@@ -26,16 +26,8 @@ namespace {
 using display_test::Desk;
 using namespace record_window_view;
 
-class OffersByKeysTest : public ClerkDayTest {
+class OffersByKeysTest : public ClerkDayAtAManagedDeskTest {
 protected:
-    void SetUp() override {
-        ClerkDayTest::SetUp();
-        if (IsSkipped())
-            return;
-        if (auto missing = display_test::missingTools(Desk::windowManager); !missing.empty())
-            GTEST_SKIP() << "missing: " << missing;
-    }
-
     // Four suppliers, three of them in the group G1 (written in another order than their names'),
     // a clerk, and an earlier request 000001 for another material; the indexes built.
     void suppliersInAGroup() {
@@ -165,8 +157,9 @@ TEST_F(OffersByKeysTest, ARequestToAGroupItsOffersAndTheirComparisonByKeysAloneO
     for (const Screen& screen : screens) {
         SCOPED_TRACE(screen.what);
         ASSERT_NO_FATAL_FAILURE(suppliersInAGroup());
-        if (screen.desk == Desk::panel)
+        if (screen.desk == Desk::panel) {
             ASSERT_TRUE(display_test::layBottomPanel(Desk::panel));
+        }
         {
             display_test::Program p({VOROVOZ_PROBED}, {}, screen.desk);
             ASSERT_TRUE(p.ready());

@@ -47,16 +47,8 @@ struct Window {
     bool recordWindow = false;
 };
 
-class SmallScreensTest : public ClerkDayTest {
+class SmallScreensTest : public ClerkDayAtAManagedDeskTest {
 protected:
-    void SetUp() override {
-        ClerkDayTest::SetUp();
-        if (IsSkipped())
-            return;
-        if (auto missing = display_test::missingTools(Desk::windowManager); !missing.empty())
-            GTEST_SKIP() << "missing: " << missing;
-    }
-
     // The suppliers, a group, a user and a request the lists and the search work on.
     void someRecords() {
         std::filesystem::remove_all(dir + "/data");
