@@ -6,12 +6,18 @@
 
 namespace {
 
+// The caller's arrays are kept as handed in, and may be shorter than a pair: a missing number reads
+// as 0, and a number the layout fills in lengthens the array, rather than reach past its end.
 double at(const host::Value& pair, std::size_t i) {
-    return (*pair.array())[i].number();
+    const host::Array& values = *pair.array();
+    return i < values.size() && values[i].isNumber() ? values[i].number() : 0;
 }
 
 void put(const host::Value& pair, std::size_t i, double v) {
-    (*pair.array())[i] = host::Value(v);
+    host::Array& values = *pair.array();
+    if (values.size() <= i)
+        values.resize(i + 1);
+    values[i] = host::Value(v);
 }
 
 }  // namespace

@@ -205,6 +205,19 @@ TEST_F(CrtGroup, SizesOfZeroAreFilledAtTheFirstLayoutButTheRowsKeepTheirs) {
     EXPECT_EQ(g->RowArea().array()->size(), 3u);
 }
 
+TEST_F(CrtGroup, ArraysShorterThanAPairReadAsZeroAndGrowWhereTheLayoutFillsThem) {
+    // A matrix of columns alone has no rows; a size and a place of one or no number each.
+    Value size = Value::array({}), pos = Value::array({5});
+    auto g = host::make<vkCrtButtonGroup>()->Init(crtValue(), {}, size, pos, Value::array({3}));
+    auto b = button("A", 4);
+    g->SetButton(Value::array({1, 1}), Value(b));
+    EXPECT_FALSE(g->GetButton(Value::array({1, 1})));
+    g->Show();
+    EXPECT_EQ(g->Status(), 1);
+    EXPECT_EQ(*size.array(), (host::Array{crt->xSize() - 10, crt->ySize()}));
+    EXPECT_TRUE(g->RowArea().array()->empty());
+}
+
 TEST_F(CrtGroup, HideAndShowOfAllButtonsRestoreWhatEachWas) {
     auto g = host::make<vkCrtButtonGroup>()->Init(crtValue(), {}, Value::array({400, 40}), {},
                                                   Value::array({3, 1}));
