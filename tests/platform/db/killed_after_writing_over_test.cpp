@@ -155,6 +155,18 @@ protected:
         ASSERT_TRUE(a.save(10, "PREIS", "1111"));
         a.kill();
     }
+    // Station B renames record 7 to BERTA and is killed at its unit's first index write: the unit is
+    // left unfinished, the record without its key.
+    void killBInItsRenameOfRecord7() {
+        WaitingStation b(index(), [] {
+            WorkArea& w = area();
+            if (!w.goTo(7) || !w.lockRecord(7) || !w.fieldPut("LIEFNAME", Value("BERTA")))
+                return false;
+            dieAtTheUnitsFirstIndexWrite();
+            return w.commit();
+        });
+        ASSERT_TRUE(killed(b.step())) << "B was not killed in its unit";
+    }
     // The station that opens the table next, in a process of its own, dying as `dies` sets it up: it
     // puts a line on told, once its open returned, with how many records the notices it heard told of.
     // With heard, its notice handler tells there what it hears as it hears it (tellHeardOn).
@@ -347,14 +359,7 @@ void KilledAfterWritingOverTest::completeAUnitAndBeKilledAtEachStep(bool besideA
             told.putLine(saved ? "saved" : "failed");
             return saved;
         });
-        WaitingStation b(index(), [] {
-            WorkArea& w = area();
-            if (!w.goTo(7) || !w.lockRecord(7) || !w.fieldPut("LIEFNAME", Value("BERTA")))
-                return false;
-            dieAtTheUnitsFirstIndexWrite();
-            return w.commit();
-        });
-        ASSERT_TRUE(killed(b.step())) << "B was not killed in its unit";
+        ASSERT_NO_FATAL_FAILURE(killBInItsRenameOfRecord7());
         ASSERT_NE(readFile(table())[dbf::kOffIncomplete], '\0') << "B's unit left no mark";
         changeFieldAsAnotherTool(table(), 7, 1, "PROGRAMM  ");
         int status = c.step();
@@ -398,14 +403,7 @@ void KilledAfterWritingOverTest::completeAUnitReadingAndBeKilledAtEachStep(const
         ASSERT_NO_FATAL_FAILURE(makeTable());
         NoticeLog notices;
         ASSERT_TRUE(open("SUPPLIER") && area().addIndex(index()));
-        WaitingStation b(index(), [] {
-            WorkArea& w = area();
-            if (!w.goTo(7) || !w.lockRecord(7) || !w.fieldPut("LIEFNAME", Value("BERTA")))
-                return false;
-            dieAtTheUnitsFirstIndexWrite();
-            return w.commit();
-        });
-        ASSERT_TRUE(killed(b.step())) << "B was not killed in its unit";
+        ASSERT_NO_FATAL_FAILURE(killBInItsRenameOfRecord7());
         ASSERT_NE(readFile(table())[dbf::kOffIncomplete], '\0') << "B's unit left no mark";
         changeFieldAsAnotherTool(table(), 7, 1, "PROGRAMM  ");
         Pipe told, heard;
@@ -447,14 +445,7 @@ TEST_F(KilledAfterWritingOverTest, TwoReadersCompleteAUnitOnceAndTellItOnce) {
     ASSERT_NO_FATAL_FAILURE(makeTable());
     NoticeLog notices;
     ASSERT_TRUE(open("SUPPLIER") && area().addIndex(index()));
-    WaitingStation b(index(), [] {
-        WorkArea& w = area();
-        if (!w.goTo(7) || !w.lockRecord(7) || !w.fieldPut("LIEFNAME", Value("BERTA")))
-            return false;
-        dieAtTheUnitsFirstIndexWrite();
-        return w.commit();
-    });
-    ASSERT_TRUE(killed(b.step())) << "B was not killed in its unit";
+    ASSERT_NO_FATAL_FAILURE(killBInItsRenameOfRecord7());
     changeFieldAsAnotherTool(table(), 7, 1, "PROGRAMM  ");
     Pipe writing, go, told;
     auto reader = [&told, this](const std::function<void()>& setUp) {
@@ -549,14 +540,7 @@ TEST_F(KilledAfterWritingOverTest, TheRecordACompletionBesideAnIndexReaderWroteO
             told.putLine(saved ? "saved" : "failed");
             return true;
         });
-        WaitingStation b(index(), [] {
-            WorkArea& w = area();
-            if (!w.goTo(7) || !w.lockRecord(7) || !w.fieldPut("LIEFNAME", Value("BERTA")))
-                return false;
-            dieAtTheUnitsFirstIndexWrite();
-            return w.commit();
-        });
-        ASSERT_TRUE(killed(b.step())) << "B was not killed in its unit";
+        ASSERT_NO_FATAL_FAILURE(killBInItsRenameOfRecord7());
         changeFieldAsAnotherTool(table(), 7, 1, "PROGRAMM  ");
         int status = 0;
         {
@@ -751,14 +735,7 @@ void KilledAfterWritingOverTest::completeAtTheLastCloseBesideAToolsReadLock(cons
             told.putLine(closed ? "closed" : "failed");
             return closed;
         });
-        WaitingStation b(index(), [] {
-            WorkArea& w = area();
-            if (!w.goTo(7) || !w.lockRecord(7) || !w.fieldPut("LIEFNAME", Value("BERTA")))
-                return false;
-            dieAtTheUnitsFirstIndexWrite();
-            return w.commit();
-        });
-        ASSERT_TRUE(killed(b.step())) << "B was not killed in its unit";
+        ASSERT_NO_FATAL_FAILURE(killBInItsRenameOfRecord7());
         ASSERT_NE(readFile(table())[dbf::kOffIncomplete], '\0') << "B's unit left no mark";
         changeFieldAsAnotherTool(table(), 7, 1, "PROGRAMM  ");
         int status = 0;
@@ -847,14 +824,7 @@ TEST_F(KilledAfterWritingOverTest, TheRecordAReaderOrACloseBesideAToolIsShowingI
         heard.closeWrite();
         boxClosed.closeRead();
         ASSERT_EQ(opened.get(), 'o');
-        WaitingStation b(index(), [] {
-            WorkArea& w = area();
-            if (!w.goTo(7) || !w.lockRecord(7) || !w.fieldPut("LIEFNAME", Value("BERTA")))
-                return false;
-            dieAtTheUnitsFirstIndexWrite();
-            return w.commit();
-        });
-        ASSERT_TRUE(killed(b.step())) << "B was not killed in its unit";
+        ASSERT_NO_FATAL_FAILURE(killBInItsRenameOfRecord7());
         changeFieldAsAnotherTool(table(), 7, 1, "PROGRAMM  ");
         {
             std::optional<LockHolder> tool;
