@@ -376,6 +376,9 @@ struct AnotherProgramsWrite {
     std::string compared;
 };
 
+// A failing case names itself in the run's output instead of its bytes.
+void PrintTo(const AnotherProgramsWrite& write, std::ostream* out) { *out << write.name; }
+
 class AnotherProgramUnderBothStationsTest : public BuyingDayTest,
                                             public ::testing::WithParamInterface<AnotherProgramsWrite> {};
 
@@ -505,6 +508,8 @@ struct KilledSave {
     bool byTheKilledStation;  // the killed station is started again before the next save, and saves it
     bool indexesToldFirst;    // its start tells of indexes unfit before it completes the change
 };
+
+void PrintTo(const KilledSave& save, std::ostream* out) { *out << save.name; }
 
 class KilledInTheMiddleOfASaveTest : public BuyingDayTest, public ::testing::WithParamInterface<KilledSave> {};
 
