@@ -1,5 +1,6 @@
 #include "platform/print/printer.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -66,6 +67,11 @@ std::string timeForFileName() {
     return text;
 }
 
+std::function<void(const std::string&)>& placingHook() {
+    static std::function<void(const std::string&)> hook;
+    return hook;
+}
+
 std::string systemError() {
     return cp850::fromUtf8(std::strerror(errno));
 }
@@ -128,18 +134,16 @@ std::string Printer::ownFileStem() const {
     return ownFolder_ + fileNameOf(title_) + " " + started_;
 }
 
-bool Printer::placeOwnFile(const std::string& file) {
+bool Printer::placeOwnFile() {
     for (int n = 1; n < 1000; ++n) {
         std::string name = ownFileStem() + (n == 1 ? std::string() : " (" + std::to_string(n) + ")") + ".pdf";
-        if (::link(file.c_str(), name.c_str()) == 0) {
-            std::remove(file.c_str());
+        if (files::placeOpenFile(tempFd_, AT_FDCWD, name, true)) {
             output_ = name;
             return true;
         }
-        if (errno != EEXIST)
+        if (files::lastError() != EEXIST)
             return false;
     }
-    errno = EEXIST;
     return false;
 }
 
@@ -218,30 +222,45 @@ bool Printer::endDoc() {
     // one or the new one whole.
     if (::fsync(tempFd_) != 0)
         return fail("Die Druckdatei kann nicht vollständig geschrieben werden: "_cp + systemError());
+    const std::string replaced = "Die Druckdatei wurde während des Drucks durch eine andere Datei ersetzt."_cp;
     if (!stillNamesFile(tempFile_, tempFd_))
-        return fail("Die Druckdatei wurde während des Drucks durch eine andere Datei ersetzt."_cp);
-    ::close(std::exchange(tempFd_, -1));
-    std::string file = std::exchange(tempFile_, {});
+        return fail(replaced);
+    if (placingHook())
+        placingHook()(tempFile_);
+    // The file written takes its place through its descriptor: whoever may remove names in the
+    // folder could have laid another file or a link at its name since the look above. Its name
+    // beside the place goes with abortDoc, where it is still the file.
     if (isPdf() && !ownFolder_.empty()) {
-        if (!placeOwnFile(file)) {
-            std::string reason = systemError();
-            std::remove(file.c_str());
+        if (!placeOwnFile()) {
+            std::string reason = cp850::fromUtf8(std::strerror(files::lastError()));
             return fail("Die Datei "_cp + cp850::fromUtf8(ownFileStem()) +
                         ".pdf kann nicht geschrieben werden: "_cp + reason);
         }
+        abortDoc();
         return true;
     }
     if (isPdf()) {
         std::string target = targetFile();
-        if (std::rename(file.c_str(), target.c_str()) != 0) {
-            std::string reason = systemError();
-            std::remove(file.c_str());
+        std::filesystem::path place(target);
+        std::string folder = place.parent_path().string();
+        int dir = ::open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        bool placed = dir >= 0 ? files::placeOpenFile(tempFd_, dir, place.filename().string())
+                               : (files::setLastError(errno), false);
+        if (dir >= 0)
+            ::close(dir);
+        if (!placed) {
+            if (files::lastError() == files::kTakenAway)
+                return fail(replaced);
+            std::string reason = cp850::fromUtf8(std::strerror(files::lastError()));
             return fail("Die Datei "_cp + cp850::fromUtf8(target) + " kann nicht geschrieben werden: "_cp +
                         reason);
         }
+        abortDoc();
         output_ = target;
         return true;
     }
+    ::close(std::exchange(tempFd_, -1));
+    std::string file = std::exchange(tempFile_, {});
     std::string reason;
     bool accepted = submitToPrinter(devName_, file, title_, reason);
     std::remove(file.c_str());
@@ -261,5 +280,13 @@ void Printer::abortDoc() {
     }
     tempFile_.clear();
 }
+
+namespace detail {
+
+void setPrintoutPlacingHook(std::function<void(const std::string& written)> hook) {
+    placingHook() = std::move(hook);
+}
+
+}  // namespace detail
 
 }  // namespace host

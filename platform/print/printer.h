@@ -10,12 +10,14 @@
 // written beside it under a unique name and renamed over it), and a document that ends by
 // abortDoc, by a failure or by the object's end leaves no file. A write that fails (a full disk)
 // fails the document and the earlier file stays. The file beside it is made exclusively and written
-// through its descriptor alone, and is put in place only while its name is still that file: in a
-// folder where others may remove names, a link laid in its place is neither written nor placed.
+// through its descriptor alone, and what is put in place is the file of that descriptor
+// (files::placeOpenFile): in a folder where others may remove names, a link or file laid at its name
+// is neither written nor placed.
 //
 // GUI thread, host lock held.
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -98,8 +100,9 @@ private:
     std::string targetFile() const;
     // The name of a new document's own file: its title and the start time, without ".pdf".
     std::string ownFileStem() const;
-    // Links the finished file under the first free name of ownFileStem; false with errno set.
-    bool placeOwnFile(const std::string& file);
+    // Links the finished file (its descriptor's) under the first free name of ownFileStem; false
+    // with files::lastError set.
+    bool placeOwnFile();
     bool fail(std::string reason);
 
     std::string devName_;
@@ -114,5 +117,14 @@ private:
     std::string error_;
     std::string output_;
 };
+
+namespace detail {
+
+// Test hook: called when a finished printout to a file was last found under the name it was
+// written under, before it takes its place, with that name; empty: none. Tests set it and reset it
+// around a case.
+void setPrintoutPlacingHook(std::function<void(const std::string& written)> hook);
+
+}  // namespace detail
 
 }  // namespace host

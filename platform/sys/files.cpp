@@ -663,6 +663,53 @@ bool takeOverAccess(int fd, const std::string& osName) {
     return true;
 }
 
+bool placeOpenFile(int fd, int dir, const std::string& name, bool withLink) {
+    // The descriptor's file itself, whatever its names lead to by now: the system follows the
+    // descriptor's entry in /proc to the open file (a file with no name left is refused, ENOENT).
+    const std::string open = "/proc/self/fd/" + std::to_string(fd);
+    if (withLink) {
+        if (::linkat(AT_FDCWD, open.c_str(), dir, name.c_str(), AT_SYMLINK_FOLLOW) != 0)
+            return failed(errno);
+        succeed();
+        return true;
+    }
+    // A rename takes a name, and one who may change names in the folder may change what any name
+    // of it leads to; in a folder of the caller's alone the name stays the file linked there. The
+    // folder's name is ours only from its making; what is opened by it must be ours alone.
+    std::string folderName;
+    for (int attempt = 0; folderName.empty() && attempt < 100; ++attempt) {
+        std::string tried = ".vorovoz-" + randomLetters(6);
+        if (::mkdirat(dir, tried.c_str(), 0700) == 0)
+            folderName = tried;
+        else if (errno != EEXIST)
+            return failed(errno);
+    }
+    if (folderName.empty())
+        return failed(EEXIST);
+    int own = ::openat(dir, folderName.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat folder;
+    bool ok = own >= 0 || failed(errno);
+    const bool known = ok && (::fstat(own, &folder) == 0 || failed(errno));
+    const bool ours = known && folder.st_uid == ::geteuid() && (folder.st_mode & 0022) == 0;
+    ok = ours || (known && failed(kTakenAway));
+    ok = ok && (::linkat(AT_FDCWD, open.c_str(), own, "new", AT_SYMLINK_FOLLOW) == 0 || failed(errno));
+    ok = ok && (::renameat(own, "new", dir, name.c_str()) == 0 || failed(errno));
+    int code = tLastError;
+    if (own >= 0) {
+        ::unlinkat(own, "new", 0);
+        // Only the folder made here goes, not one another put at its name since.
+        struct stat named;
+        if (ours && ::fstatat(dir, folderName.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            named.st_dev == folder.st_dev && named.st_ino == folder.st_ino)
+            ::unlinkat(dir, folderName.c_str(), AT_REMOVEDIR);
+        ::close(own);
+    }
+    if (!ok)
+        return failed(code);
+    succeed();
+    return true;
+}
+
 TempFile createTemp(std::string_view directory, std::string_view prefix, std::string_view suffix) {
     std::string osDir = osPath(directory);
     std::string chosen;

@@ -149,6 +149,16 @@ int openOwn(std::string_view name, int64_t maxBytes);
 // may not give (EPERM). False, with lastError set.
 bool takeOverAccess(int fd, const std::string& osName);
 
+// Puts the file open on fd at name in the folder open on dir (a descriptor of it, or AT_FDCWD),
+// in the place of what lies there, as a rename would: the file the descriptor stands for, never
+// another file or a link that one who may change names in that folder laid at a name the file had
+// (after the last look at it, before the rename). The file is linked from its descriptor into a
+// folder of the caller's own made beside name for the moment, which nobody else may change, and
+// renamed from there; the folder goes again. The file's other names are left as they are. withLink:
+// only where nothing lies at name (a link, not a rename; EEXIST). False, with lastError set, and
+// what lay at name as it was.
+bool placeOpenFile(int fd, int dir, const std::string& name, bool withLink = false);
+
 // A new, empty file that did not exist before, created exclusively (no other process can have taken
 // the name) in directory with a name of prefix, six random characters and suffix. Readable and
 // writable by the owner only. The caller closes the handle. On failure the handle is -1 and the name

@@ -17,6 +17,8 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/gfx/ps.h"
 #include "platform/print/printer.h"
@@ -229,6 +231,120 @@ TEST_F(PrintoutInSharedFolder, AFileTheUserMayNotWriteStaysAndThePrintSaysWhy) {
         }
         EXPECT_THAT(namesInFolder(), ::testing::ElementsAre("Preisvergleich.pdf"));
     }
+}
+
+// Bernd, who may remove names in the folder, takes Anna's finished printout away from the name it
+// was written under after its last look there, just before it takes its place, and lays a link to
+// a private file of hers or a file of his own there. What takes the place is her printout all the
+// same, to a file she named and to a file of its own in her documents folder alike; what Bernd laid
+// stays where he laid it, and nothing else is left in the folder.
+TEST_F(PrintoutInSharedFolder, APrintoutTakenFromItsNameJustBeforeItsPlaceIsPutThereAllTheSame) {
+    const std::string notes = root_ + "/notizen.txt";
+    std::ofstream(notes) << "geheim";
+    ASSERT_EQ(::chown(notes.c_str(), kAnna, kAnna), 0);
+    ASSERT_EQ(::chmod(notes.c_str(), 0600), 0);
+    const std::string config = root_ + "/config";
+    fs::create_directories(config);
+    std::ofstream(config + "/user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"" << shared_ << "\"\n";
+    const char* oldConfig = std::getenv("XDG_CONFIG_HOME");
+    const std::string keptConfig = oldConfig ? oldConfig : "";
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    const std::string keptDefault = defaultPdfFile();
+    setDefaultPdfFile({});
+
+    struct Case {
+        const char* what;
+        bool ownFile;  // without an output file: a file of its own in the documents folder
+        std::function<bool(const std::string& written)> lay;  // run as Bernd with umask 022
+        bool removes = false;  // Bernd removes the printout rather than move it aside
+    };
+    const Case cases[] = {
+        {"a link to Anna's notes, at the name she gave", false,
+         [&](const std::string& written) { return ::symlink(notes.c_str(), written.c_str()) == 0; }},
+        {"a file of Bernd's, at the name she gave", false,
+         [&](const std::string& written) { return bool(std::ofstream(written) << "Bernds Blatt"); }},
+        {"a link to Anna's notes, in her documents folder", true,
+         [&](const std::string& written) { return ::symlink(notes.c_str(), written.c_str()) == 0; }},
+        {"a file of Bernd's, in her documents folder", true,
+         [&](const std::string& written) { return bool(std::ofstream(written) << "Bernds Blatt"); }},
+        {"a link to Anna's notes where her printout is no more, at the name she gave", false,
+         [&](const std::string& written) { return ::symlink(notes.c_str(), written.c_str()) == 0; }, true},
+        {"a file of Bernd's where her printout is no more, in her documents folder", true,
+         [&](const std::string& written) { return bool(std::ofstream(written) << "Bernds Blatt"); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        freshFolder();
+        ASSERT_TRUE(as(kBernd, 002, [&] { return bool(std::ofstream(name_) << "alter Druck"); }));
+        std::string written;
+        struct stat laid {};
+        bool swapped = false;
+        detail::setPrintoutPlacingHook([&](const std::string& name) {
+            written = name;
+            // Bernd is another process's user: a thread of his own, this one being Anna's. It starts
+            // as she is, and takes the saved superuser's id back first to become him.
+            std::thread([&] {
+                ::syscall(SYS_setresuid, 0, 0, 0);
+                swapped = as(kBernd, 022, [&] {
+                    bool taken = c.removes ? ::unlink(name.c_str()) == 0
+                                           : ::rename(name.c_str(), (name + ".weg").c_str()) == 0;
+                    return taken && c.lay(name) &&
+                           ::lstat(name.c_str(), &laid) == 0;
+                });
+            }).join();
+        });
+        std::string error;
+        std::string output;
+        {
+            ActingAs anna(kAnna, 022);
+            ASSERT_TRUE(anna.acting());
+            Printer printer("PDF");
+            PrinterSettings settings;
+            settings.outputFile = c.ownFile ? std::string() : name_;
+            printer.setSettings(settings);
+            if (printer.startDoc("Preisvergleich")) {
+                printer.presentationSpace()->drawText(PointF{200, 2800}, "Preisvergleich 4711");
+                printer.endDoc();
+            }
+            error = printer.lastError();
+            output = printer.lastOutput();
+        }
+        detail::setPrintoutPlacingHook({});
+        ASSERT_TRUE(swapped) << written;
+
+        EXPECT_EQ(contentOf(notes), "geheim");
+        struct stat now {};
+        EXPECT_TRUE(::lstat(written.c_str(), &now) == 0 && now.st_ino == laid.st_ino)
+            << "what Bernd laid was removed";
+        const std::string bernds = fs::path(written).filename().string();
+        if (c.removes) {
+            // Nothing is left to put in place: the print fails and the earlier file stays.
+            EXPECT_THAT(error, HasSubstr("kann nicht geschrieben werden"));
+            EXPECT_EQ(output, "");
+            EXPECT_EQ(contentOf(name_), "alter Druck");
+            EXPECT_THAT(namesInFolder(), ::testing::UnorderedElementsAre(bernds, "Preisvergleich.pdf"));
+            continue;
+        }
+        EXPECT_EQ(error, "");
+        const std::string place = c.ownFile ? output : name_;
+        struct stat st {};
+        EXPECT_EQ(::lstat(place.c_str(), &st), 0) << place;
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << "what Bernd laid took the printout's place";
+        EXPECT_EQ(st.st_uid, kAnna);
+        EXPECT_THAT(contentOf(place), ::testing::StartsWith("%PDF"));
+        EXPECT_THAT(poppler({"pdftotext", place, "-"}), HasSubstr("Preisvergleich 4711"));
+        // Bernd's earlier printout stays beside a file of its own; the name Anna gave is replaced.
+        std::vector<std::string> expected = {bernds, bernds + ".weg", fs::path(place).filename().string()};
+        if (c.ownFile)
+            expected.push_back("Preisvergleich.pdf");
+        EXPECT_THAT(namesInFolder(), ::testing::UnorderedElementsAreArray(expected));
+    }
+
+    setDefaultPdfFile(keptDefault);
+    if (oldConfig)
+        ::setenv("XDG_CONFIG_HOME", keptConfig.c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
 }
 
 }  // namespace
