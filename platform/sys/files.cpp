@@ -6,10 +6,12 @@
 
 #include <cerrno>
 #include <climits>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <random>
+#include <utility>
 
 #include "platform/core/cp850.h"
 #include "platform/core/settings.h"
@@ -491,6 +493,11 @@ void setLastError(int code) {
 
 namespace {
 
+std::function<void(const std::string&)>& placingHook() {
+    static std::function<void(const std::string&)> hook;
+    return hook;
+}
+
 // read: the file the caller read there (where read->found(), held open on descriptor), or null for
 // a caller that read nothing.
 bool writeWholeChecked(std::string_view name, std::string_view content, FileRead* read, int descriptor) {
@@ -543,15 +550,17 @@ bool writeWholeChecked(std::string_view name, std::string_view content, FileRead
     const bool madeKnown = ::fstat(fd, &made) == 0;
     if (ok && !madeKnown)
         ok = failed(errno);
-    // The file written is the one a later save may write in place: held from here on.
-    int kept = read && ok ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
-    if (read && ok && kept < 0)
+    // The file written is the one a later save may write in place, and the one put in the old
+    // file's place: held from here on.
+    int kept = ok ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
+    if (ok && kept < 0)
         ok = failed(errno);
     if (::close(fd) != 0 && ok)
         ok = failed(errno);
     // Whoever may remove names in the folder may take the new file away and lay another file or a
-    // link at its name, which the rename would put in the old file's place, the content written
-    // lost: the name must lead to the file written before the rename and after it.
+    // link at its name, which a rename of that name would put in the old file's place, the content
+    // written lost: the file written is put there through its descriptor, and the name must lead to
+    // it before and after.
     auto leadsToMade = [&](const std::string& entry) {
         struct stat now;
         return ::fstatat(dir, entry.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == made.st_dev &&
@@ -559,10 +568,17 @@ bool writeWholeChecked(std::string_view name, std::string_view content, FileRead
     };
     if (ok && !leadsToMade(tempName))
         ok = failed(kTakenAway);
-    if (ok && ::renameat(dir, tempName.c_str(), dir, base.c_str()) != 0)
-        ok = failed(errno);
+    if (ok && placingHook())
+        placingHook()(tempName);
+    if (ok && !placeOpenFile(kept, dir, base))
+        ok = failed(tLastError == ENOENT ? kTakenAway : tLastError);
     if (ok && !leadsToMade(base))
         ok = failed(kTakenAway);
+    // Its name beside the place goes, while it is still the file written.
+    if (ok && leadsToMade(tempName))
+        ::unlinkat(dir, tempName.c_str(), 0);
+    if (!read && kept >= 0)
+        ::close(std::exchange(kept, -1));
     if (!ok) {
         int code = tLastError;
         // What another laid at the new file's name is not the writer's to remove.
@@ -662,6 +678,14 @@ bool takeOverAccess(int fd, const std::string& osName) {
     succeed();
     return true;
 }
+
+namespace detail {
+
+void setWholeWritePlacingHook(std::function<void(const std::string& written)> hook) {
+    placingHook() = std::move(hook);
+}
+
+}  // namespace detail
 
 bool placeOpenFile(int fd, int dir, const std::string& name, bool withLink) {
     // The descriptor's file itself, whatever its names lead to by now: the system follows the

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -168,5 +169,14 @@ struct TempFile {
     std::string name;  // system text, the directory as given
 };
 TempFile createTemp(std::string_view directory, std::string_view prefix, std::string_view suffix = {});
+
+namespace detail {
+
+// Test hook: called when writeWhole's new file was last found under the name it was written under,
+// before it takes the old file's place, with that name (the last component alone); empty:
+// none. Tests set it and reset it around a case.
+void setWholeWritePlacingHook(std::function<void(const std::string& written)> hook);
+
+}  // namespace detail
 
 }  // namespace host::files

@@ -5,6 +5,7 @@
 // laid, never waits for a pipe, and never leaves what it writes marked to run.
 
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -16,6 +17,8 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "buyers_group.h"
 #include "platform/sys/files.h"
@@ -282,6 +285,77 @@ TEST_F(CreatedFiles, ASaveWhoseNewFileIsSwappedForALinkFailsAndKeepsTheEarlierFi
     EXPECT_TRUE(S_ISREG(now.st_mode));
     EXPECT_EQ(now.st_ino, earlier.st_ino);
     EXPECT_EQ(contentOf(name_), "alte Liste\r\n");
+}
+
+// Bernd, who may remove names in the shared folder, takes Anna's new file away from the name it was
+// written under after the save's last look there, just before it takes the old file's place, and
+// lays a link to her private file at that name. Where the file written is still there under another
+// name, it takes the old file's place all the same; where he removed it, the save fails and the
+// earlier file stays. His link is never put in place, and stays where he laid it.
+TEST_F(CreatedFiles, ASaveWhoseNewFileIsTakenJustBeforeItsPlaceNeverPutsWhatWasLaidThere) {
+    for (bool removed : {false, true}) {
+        SCOPED_TRACE(removed ? "removed" : "moved aside");
+        freshFolders();
+        ASSERT_EQ(exitAs(kAnna, 002, [&] { return std::ofstream(name_) << "alte Liste\r\n" ? 0 : 1; }), 0);
+        struct stat earlier = lstatOf(name_);
+        // Anna's save runs in a child of hers; the hook there asks this process, the superuser's, to
+        // play Bernd, and waits until he has.
+        int ask[2];
+        int done[2];
+        ASSERT_EQ(::pipe(ask), 0);
+        ASSERT_EQ(::pipe(done), 0);
+        files::detail::setWholeWritePlacingHook([&](const std::string& name) {
+            ssize_t n = ::write(ask[1], name.data(), name.size());
+            char go;
+            n += ::read(done[0], &go, 1);
+            (void)n;
+        });
+        std::string written;
+        int laid = 1;
+        std::thread bernd([&] {
+            char name[256];
+            ssize_t n = ::read(ask[0], name, sizeof name);
+            if (n > 0) {
+                written = shared_ + "/" + std::string(name, size_t(n));
+                laid = exitAs(kBernd, 022, [&] {
+                    bool taken = removed ? ::unlink(written.c_str()) == 0
+                                         : ::rename(written.c_str(), (written + ".weg").c_str()) == 0;
+                    return taken && ::symlink(private_.c_str(), written.c_str()) == 0 ? 0 : 1;
+                });
+            }
+            ssize_t m = ::write(done[1], "g", 1);
+            (void)m;
+        });
+        int saved =
+            exitAs(kAnna, 002, [&] { return files::writeWhole(name_, "Liste\r\n") ? 0 : files::lastError(); });
+        ::close(ask[1]);
+        bernd.join();
+        files::detail::setWholeWritePlacingHook({});
+        for (int fd : {ask[0], done[0], done[1]})
+            ::close(fd);
+        ASSERT_NE(written, "") << "the save made no new file";
+        ASSERT_EQ(laid, 0);
+
+        EXPECT_EQ(contentOf(private_), "geheim");
+        EXPECT_TRUE(fs::is_symlink(written)) << "Bernd's link is not the save's to remove";
+        struct stat now = lstatOf(name_);
+        EXPECT_TRUE(S_ISREG(now.st_mode)) << "Bernd's link took the saved file's place";
+        if (removed) {
+            EXPECT_EQ(saved, files::kTakenAway) << "the save reported the copy written";
+            EXPECT_EQ(now.st_ino, earlier.st_ino);
+            EXPECT_EQ(contentOf(name_), "alte Liste\r\n");
+        } else {
+            EXPECT_EQ(saved, 0);
+            EXPECT_EQ(contentOf(name_), "Liste\r\n");
+        }
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(shared_))
+            names.push_back(e.path().filename().string());
+        std::vector<std::string> expected = {"KOPIE.TXT", fs::path(written).filename().string()};
+        if (!removed)
+            expected.push_back(expected.back() + ".weg");
+        EXPECT_THAT(names, ::testing::UnorderedElementsAreArray(expected));
+    }
 }
 
 // Bernd's copy in the shared folder has an access list that lets Anna write it and keeps the rest of
