@@ -710,12 +710,15 @@ bool placeOpenFile(int fd, int dir, const std::string& name, bool withLink) {
     }
     if (folderName.empty())
         return failed(EEXIST);
-    int own = ::openat(dir, folderName.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    int own = ::openat(dir, folderName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     struct stat folder;
     bool ok = own >= 0 || failed(errno);
     const bool known = ok && (::fstat(own, &folder) == 0 || failed(errno));
     const bool ours = known && folder.st_uid == ::geteuid() && (folder.st_mode & 0022) == 0;
     ok = ours || (known && failed(kTakenAway));
+    // A umask that takes the owner's own rights would keep the file from being linked there.
+    if (ok && (folder.st_mode & 0700) != 0700 && ::fchmod(own, 0700) != 0)
+        ok = failed(errno);
     ok = ok && (::linkat(AT_FDCWD, open.c_str(), own, "new", AT_SYMLINK_FOLLOW) == 0 || failed(errno));
     ok = ok && (::renameat(own, "new", dir, name.c_str()) == 0 || failed(errno));
     int code = tLastError;

@@ -152,6 +152,7 @@ TEST_F(PrintoutInSharedFolder, ThePrintoutKeepsTheAccessOfTheFileItReplacesOrGet
          022, 0660, "user:61002:rw-"},
         {"no file, Anna's umask 002", 0, 0, "", "", 002, 0664, ""},
         {"no file, Anna's umask 077", 0, 0, "", "", 077, 0600, ""},
+        {"no file, Anna's umask 377, which keeps even her own rights", 0, 0, "", "", 0377, 0400, ""},
         // Others, whom the folder keeps out, get nothing a moved or linked printout would show them.
         {"no file, Anna's umask 002, a folder others may not enter", 0, 0, "", "", 002, 0660, "", 02770},
         {"no file, a list for new files that lets others read, a folder others may not enter", 0, 0, "",
