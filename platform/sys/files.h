@@ -70,7 +70,8 @@ void setLastError(int code);
 
 // Replaces the whole content of a file, or creates it, so that the file is never seen half-written:
 // the text goes to a new file in the same directory (made exclusively, for the writer alone until it
-// has its access), is flushed to the disk and then renamed over the old name. A symbolic link is
+// has its access), is flushed to the disk and then put over the old name through its descriptor
+// (placeOpenFile), never what another laid at its name meanwhile. A symbolic link is
 // followed only where nobody but the user could have laid it, and only along folders nobody else
 // could have changed (own_links.h): its target gets the text, and the link stays; any other link is
 // refused (ELOOP, ENOLINK) and nothing written. A file we may write in a directory we may not, or
