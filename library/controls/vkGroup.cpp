@@ -252,21 +252,36 @@ host::Value vkGroup::SetData(const host::Value& nItem, const host::Value& xValue
     return host::Value(shared_from_this());
 }
 
-host::Value vkGroup::GetData(const host::Value& nItem) {
-    auto getOne = [&](const host::ObjectRef& m) -> host::Value {
-        if (isTreeView(m) || isBrowse(m))
-            return host::Value(shared_from_this());
-        if (auto* control = dynamic_cast<DataControl*>(m.get()))
-            return control->getControlData();
-        if (auto* binding = dynamic_cast<host::DataBinding*>(m.get()))
-            return binding->getData();
+host::Value vkGroup::getMember(const host::ObjectRef& m) {
+    if (isTreeView(m) || isBrowse(m))
         return host::Value(shared_from_this());
-    };
+    if (auto* control = dynamic_cast<DataControl*>(m.get()))
+        return control->getControlData();
+    if (auto* binding = dynamic_cast<host::DataBinding*>(m.get()))
+        return binding->getData();
+    return host::Value(shared_from_this());
+}
+
+bool vkGroup::memberUnchanged(const host::ObjectRef& m) {
+    if (auto* edit = dynamic_cast<vkEdit*>(m.get()); edit && edit->ForceWrite())
+        return false;
+    if (auto* tracked = dynamic_cast<ChangeTracked*>(m.get()))
+        return !tracked->Changed();
+    if (auto* binding = dynamic_cast<host::DataBinding*>(m.get()))
+        return !binding->changed();
+    return false;
+}
+
+host::Value vkGroup::GetData(const host::Value& nItem) {
     if (validPos(nItem))
-        return getOne(member(int(nItem.number())));
+        return getMember(member(int(nItem.number())));
+    // The form writes the group because one of its members changed; a member the user left alone
+    // may show its field otherwise than the record holds it (a number beyond a spin field's limits
+    // shows as the limit), and written back it would put that over the stored value.
     if (nItem.isNil())
         for (const host::ObjectRef& m : aItem)
-            getOne(m);
+            if (!memberUnchanged(m))
+                getMember(m);
     return host::Value(shared_from_this());
 }
 

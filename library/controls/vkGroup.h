@@ -119,6 +119,11 @@ protected:
     bool memberEnabled(int pos) const;
     void focusMember(int pos);
     void addOne(const host::ObjectRef& control);
+    // A member's GetData (the write through its field binding); a browse or tree view writes nothing.
+    host::Value getMember(const host::ObjectRef& m);
+    // True only for a member that tells it holds no change of the user's and is not to be written
+    // whether changed or not.
+    static bool memberUnchanged(const host::ObjectRef& m);
 
     std::vector<host::ObjectRef> aItem;
     host::Block bXKeyboard;

@@ -205,7 +205,9 @@ host::Value vkSettingGroup::SetData(const host::Value& nItem, const host::Value&
 }
 
 host::Value vkSettingGroup::GetData(const host::Value&) {
-    vkGroup::GetData();
+    // The choice is one value: every member is written, the ones it switched off included.
+    for (const host::ObjectRef& m : aItem)
+        getMember(m);
     return GetSelectedItems();
 }
 

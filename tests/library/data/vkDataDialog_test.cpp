@@ -9,6 +9,8 @@
 
 #include "library/base/messages.h"
 #include "library/controls/vkCheckBox.h"
+#include "library/controls/vkGroup.h"
+#include "library/controls/vkListBox.h"
 #include "library/controls/vkRadiobutton.h"
 #include "library/controls/vkSLE.h"
 #include "library/controls/vkSettingGroup.h"
@@ -248,6 +250,77 @@ TEST_F(DataDialogTest, ANumberBeyondASpinFieldsLimitsIsKeptWhenAnotherFieldIsSav
     ASSERT_TRUE(dialog->writeData());
     EXPECT_EQ(storedText(1, "LIEFNAME"), "Zeta");
     EXPECT_EQ(stored(1, "PREIS").number(), 150);
+}
+
+// Entry fields gathered in a group box: an edit of one saves that field, and what the user left
+// alone keeps the number its record holds (a spin field shows 150 as its limit 100), while a member
+// marked to be written always is written; two records in turn show their own values, and an undo
+// takes the typed text back.
+TEST_F(DataDialogTest, AnEditInAGroupSavesThatFieldAndLeavesTheUntouchedMembersNumber) {
+    openForm();
+    for (uint32_t recno : {1u, 2u}) {
+        host::db::area(1).goTo(recno);
+        ASSERT_TRUE(host::db::area(1).lockRecord(recno));
+        host::db::area(1).fieldPut("PREIS", host::Value(host::Number{recno == 1 ? 150.0 : 40.0, 2}));
+        host::db::area(1).fieldPut("PLZ", recno == 1 ? "10115" : "20095");
+        ASSERT_TRUE(host::db::area(1).commit());
+        host::db::area(1).unlockRecord(recno);
+    }
+    host::db::area(1).goTo(1);
+    host::Value area(std::static_pointer_cast<host::Object>(dialog->drawingArea()));
+    auto group = host::make<vkGroup>(area, host::Value(), host::Value::array({220, 60}),
+                                     host::Value::array({160, 120}));
+    group->Create();
+    host::Value inGroup(std::static_pointer_cast<host::Object>(group));
+    auto ort = vkSLE::New(inGroup, {}, host::Value::array({10, 70}), host::Value::array({120, 20}));
+    ort->dataLink(host::db::fieldBlock("PLZ", 1));
+    ort->Create();
+    auto spin = vkSpinButton::New(inGroup, {}, host::Value::array({10, 30}), host::Value::array({80, 22}));
+    spin->SetNumLimits(0, 100);
+    spin->dataLink(host::db::fieldBlock("PREIS", 1));
+    spin->Create();
+    // A member the application wants written on every save of the group, changed or not.
+    int forcedWrites = 0;
+    auto forced = vkSLE::New(inGroup, {}, host::Value::array({10, 5}), host::Value::array({80, 20}));
+    forced->dataLink(host::Block([&](const host::Args& a) {
+        forcedWrites += a.empty() ? 0 : 1;
+        return host::Value("Stamp");
+    }));
+    forced->Create();
+    forced->ForceWrite(true);
+    // A list whose rows do not hold the record's name marks none.
+    auto names = vkListBox::New(inGroup, {}, host::Value::array({100, 5}), host::Value::array({50, 60}));
+    names->AddItem(host::Value::array({"Omega", "Zeta"}));
+    names->dataLink(host::db::fieldBlock("LIEFNAME", 1));
+    names->Create();
+    ASSERT_EQ(group->GetItemCount(), 4);
+    dialog->RegisterControl(group);
+    dialog->readData();
+    host::test::settle();
+    EXPECT_EQ(shown(ort), "10115");
+    EXPECT_EQ(spin->text(), "100");
+    EXPECT_FALSE(group->Changed());
+
+    typeInto(ort, "10117");
+    EXPECT_TRUE(group->Changed());
+    ASSERT_TRUE(dialog->writeData());
+    EXPECT_EQ(storedText(1, "PLZ"), "10117");
+    EXPECT_EQ(stored(1, "PREIS").number(), 150) << "a number the user never touched was saved as the limit";
+    EXPECT_EQ(forcedWrites, 1);
+    EXPECT_EQ(storedText(1, "LIEFNAME"), "Alpha") << "a name the list does not hold was written empty";
+    EXPECT_FALSE(group->Changed());
+
+    dialog->Skip(1);
+    host::test::settle();
+    EXPECT_EQ(shown(ort), "20095");
+    EXPECT_EQ(spin->text(), "40");
+    typeInto(ort, "99999");
+    dialog->UndoAll();
+    host::test::settle();
+    EXPECT_EQ(shown(ort), "20095");
+    EXPECT_EQ(dialog->GetChangeState(), 0);
+    EXPECT_EQ(storedText(2, "PLZ"), "20095");
+    EXPECT_EQ(stored(2, "PREIS").number(), 40);
 }
 
 // Radio buttons of one group on the form, each bound to a field of its own: the choice the user
