@@ -57,6 +57,64 @@ TEST_F(GroupTest, ALabelHandsItsHotkeyToTheNextMemberAndSeekSkipsTheCurrentOne) 
     EXPECT_EQ(host::SetAppFocus(), e1);
 }
 
+// What a label or a button's caption gives the member after it as its Alt key.
+TEST_F(GroupTest, CaptionsGiveTheirMembersAltKeysAsMarkedOrByTheirFirstLetter) {
+    struct Case {
+        const char* label;  // nullptr: no label before the member
+        bool button;        // a vkPushButton "Suchen" follows the label, else an entry
+        Value key;
+        const char* buttonCaption;
+    };
+    for (const Case& k : {Case{"&Drucken", false, 0x50044, nullptr}, Case{"~Neu", false, 0x5004E, nullptr},
+                          Case{"", false, Value(), nullptr}, Case{"&Drucken", true, 0x50053, "&Suchen"},
+                          Case{"Ende", false, 0x50045, nullptr}, Case{nullptr, false, 0, nullptr}}) {
+        SCOPED_TRACE(k.label ? k.label : "(no label)");
+        group->AddItem(Value::array({}));
+        if (k.label) {
+            auto label = host::make<host::Static>();
+            label->setCaption(k.label);
+            group->AddItem(obj(label));
+        }
+        if (k.button) {
+            auto button = host::make<vkPushButton>(obj(group), Value(), Value::array({10, 10}),
+                                                   Value::array({80, 24}));
+            button->SetCaption(Value("Suchen"));
+            button->Create();
+            EXPECT_EQ(button->GetCaption(), k.buttonCaption);
+        } else {
+            entry(40);
+        }
+        ASSERT_EQ(group->GetItemCount(), 1);
+        EXPECT_TRUE(group->Hotkeys()[0] == k.key) << group->Hotkeys()[0].number();
+    }
+}
+
+// The Alt key looks after the current member, wraps, passes over disabled members and never
+// answers the current one.
+TEST_F(GroupTest, AnAltKeyFindsTheNextEnabledMemberCarryingItButNeverTheCurrentOne) {
+    auto labelled = [&](const char* caption, double y) {
+        auto label = host::make<host::Static>();
+        label->setCaption(caption);
+        group->AddItem(obj(label));
+        return entry(y);
+    };
+    auto first = labelled("&Ort", 70);
+    auto second = labelled("&Name", 50);
+    entry(30);
+    auto fourth = labelled("&Ort", 10);
+    fourth->disable();
+    group->SetFocusTo(2);
+    drain();
+    group->Keyboard(0x5004F);  // Alt+O: the fourth is disabled, the walk wraps to the first
+    EXPECT_EQ(group->GetCurrentPos(), 1);
+    EXPECT_EQ(host::SetAppFocus(), first);
+    group->Keyboard(0x5004F);  // only the current member carries it now
+    EXPECT_EQ(group->GetCurrentPos(), 1);
+    group->Keyboard(0x5004E);
+    EXPECT_EQ(group->GetCurrentPos(), 2);
+    EXPECT_EQ(host::SetAppFocus(), second);
+}
+
 TEST_F(GroupTest, WalksWrapPassOverDisabledMembersAndStayBounded) {
     auto a = entry(60), b = entry(40), c = entry(20), d = entry(0), e = entry(70);
     struct Case {
