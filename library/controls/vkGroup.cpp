@@ -300,6 +300,13 @@ bool vkGroup::Validate(bool lReport) {
     return true;
 }
 
+bool vkGroup::SetRequired(std::optional<bool>) {
+    for (const host::ObjectRef& m : aItem)
+        if (auto* required = dynamic_cast<Requirable*>(m.get()); required && required->SetRequired())
+            return true;
+    return false;
+}
+
 bool vkGroup::Changed() {
     for (const host::ObjectRef& m : aItem) {
         if (auto* tracked = dynamic_cast<ChangeTracked*>(m.get())) {

@@ -23,6 +23,7 @@ class vkGroup : public vkStatic,
                 public DataControl,
                 public Focusable,
                 public Validatable,
+                public Requirable,
                 public FocusFramePainter,
                 public ControlHost,
                 public ControlGroup {
@@ -89,6 +90,9 @@ public:
     host::Value setControlData(const host::Value& xValue) final { return SetData(xValue, host::Value()); }
     host::Value getControlData() final { return GetData(host::Value()); }
     bool Validate(bool lReport) override;
+    // Whether a member requires a value: the form then validates the group on every save, as it
+    // would validate that member standing alone. The group itself takes no setting.
+    bool SetRequired(std::optional<bool> lOn = {}) override;
     void Center();
     void centerGroup() override { Center(); }
 

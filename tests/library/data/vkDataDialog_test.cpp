@@ -323,6 +323,61 @@ TEST_F(DataDialogTest, AnEditInAGroupSavesThatFieldAndLeavesTheUntouchedMembersN
     EXPECT_EQ(stored(2, "PREIS").number(), 40);
 }
 
+// A required entry inside a group box holds its save back as one outside it does, also when the
+// user changed nothing in the group; the focus goes to it.
+TEST_F(DataDialogTest, ARequiredEmptyEntryInAGroupStopsTheSaveOfAnotherField) {
+    ASSERT_TRUE(host::db::createTable("KONTAKT", {{"NAME", 'C', 10, 0}, {"ORT", 'C', 10, 0}}));
+    host::db::select(1);
+    ASSERT_TRUE(host::db::open("KONTAKT", host::db::OpenOptions().setNewArea(false)));
+    ASSERT_TRUE(host::db::area().appendBlank());
+    host::db::area().fieldPut("ORT", "Berlin");
+    host::db::area().commit();
+    host::db::area().unlockAll();
+    host::db::area().goTop();
+
+    dialog = host::make<vkDataDialog>();
+    ASSERT_EQ(dialog->ConnectDB(host::Value(1)), 1);
+    dialog->EnableAutoScroll(false);
+    dialog->Create(host::Value(), host::Value(), host::Value::array({10, 10}),
+                   host::Value::array({400, 300}));
+    host::Value area(std::static_pointer_cast<host::Object>(dialog->drawingArea()));
+    auto ort = vkSLE::New(area, {}, host::Value::array({80, 220}), host::Value::array({120, 20}));
+    ort->dataLink(host::db::fieldBlock("ORT", 1));
+    ort->Create();
+    auto group = host::make<vkGroup>(area, host::Value(), host::Value::array({80, 60}),
+                                     host::Value::array({160, 120}));
+    group->Create();
+    host::Value inGroup(std::static_pointer_cast<host::Object>(group));
+    auto name = vkSLE::New(inGroup, {}, host::Value::array({10, 70}), host::Value::array({120, 20}));
+    name->dataLink(host::db::fieldBlock("NAME", 1));
+    name->Create();
+    name->SetRequired(true);
+    dialog->Show();
+    host::test::settle();
+    ASSERT_EQ(shown(name), "");
+
+    typeInto(ort, "Bonn  ");
+    EXPECT_FALSE(dialog->writeData()) << "saved with the required name empty";
+    host::test::settle();
+    EXPECT_EQ(host::SetAppFocus(), host::ObjectRef(name));
+    EXPECT_EQ(shown(ort), "Bonn");
+    auto storedOrt = [] {
+        host::db::selectFree();
+        EXPECT_TRUE(host::db::open("KONTAKT", host::db::OpenOptions().setAlias("CHECK")));
+        std::string ort = host::db::area().fieldGet("ORT").text();
+        host::db::close();
+        host::db::select(1);
+        return trimmed(ort);
+    };
+    EXPECT_EQ(storedOrt(), "Berlin");
+
+    typeInto(name, "Alpha");
+    ASSERT_TRUE(dialog->writeData());
+    host::db::area(1).goTo(1);
+    EXPECT_EQ(trimmed(host::db::area(1).fieldGet("ORT").text()), "Bonn");
+    EXPECT_EQ(trimmed(host::db::area(1).fieldGet("NAME").text()), "Alpha");
+}
+
 // Radio buttons of one group on the form, each bound to a field of its own: the choice the user
 // makes is saved whole, the button it switched off included.
 TEST_F(DataDialogTest, ARadioButtonChoiceSavesTheButtonItSwitchedOffToo) {
