@@ -5,8 +5,10 @@
 
 #include "library/controls/vkCheckBox.h"
 #include "library/controls/vkGroup.h"
+#include "library/controls/vkMLE.h"
 #include "library/controls/vkPushButton.h"
 #include "library/controls/vkSLE.h"
+#include "platform/gui/clipboard.h"
 #include "platform/gui/sle.h"
 #include "tests/library/dialogs/form_fixture.h"
 
@@ -201,6 +203,30 @@ TEST_F(GroupTest, TheFocusWalksAnEntryAPushButtonAndACheckBoxByKeysAndLeavesTheD
     group->Disable();
     drain();
     EXPECT_STREQ(name(focus()), "OK") << "with no member left the focus goes to the next tab stop";
+}
+
+// Ctrl+V in an entry of a group pastes once and the change reaches the dialog: the group's own
+// clipboard keys are for members that leave the key to it.
+TEST_F(GroupTest, APasteIntoAMemberPastesOnceAndIsAChangeOfTheDialog) {
+    auto sle = vkSLE::New(obj(group), {}, Value::array({10, 60}), Value::array({120, 20}));
+    sle->Create();
+    auto mle = vkMLE::New(obj(group), {}, Value::array({10, 5}), Value::array({120, 40}));
+    mle->Create();
+    dialog->Show();
+    drain();
+    for (const std::shared_ptr<host::Window>& member : {std::shared_ptr<host::Window>(sle),
+                                                        std::shared_ptr<host::Window>(mle)}) {
+        dialog->SetChangeState(0);
+        host::copyText("12");
+        group->SetFocusTo(Value(std::static_pointer_cast<host::Object>(member)));
+        drain();
+        ASSERT_EQ(focus(), host::ObjectRef(member));
+        press(22);
+        auto text = member == sle ? sle->text() : mle->text();
+        EXPECT_EQ(text.substr(0, text.find_last_not_of(' ') + 1), "12");
+        EXPECT_TRUE(group->Changed());
+        EXPECT_EQ(dialog->GetChangeState(), 2);
+    }
 }
 
 }  // namespace
