@@ -65,6 +65,17 @@ int RecordCycle::read(bool reposition, bool built, Browse browse, const host::Va
     return state;
 }
 
+void RecordCycle::returnToRecordShown() {
+    // Something beside the form may have moved the pointer of its work area since the form read
+    // its record (a browse on the same area, which a form that follows no notification does not
+    // see): the edits belong to the record the form shows, never to the one the pointer now stands
+    // on. A form that follows every move sees a quiet one only from its own program, which has
+    // put the pointer where the record it shows now lies.
+    host::db::WorkArea& work = host::db::area();
+    if (!form_.lAppendMode && navigator_.nReadRecno != 0 && work.recno() != navigator_.nReadRecno)
+        work.goTo(navigator_.nReadRecno);
+}
+
 RecordCycle::Outcome RecordCycle::save(bool validate, const host::Value& bAfterWrite, Renew renew,
                                        const SaveSteps& steps) {
     if (form_.aEditControls.empty())

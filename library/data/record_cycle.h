@@ -101,6 +101,9 @@ public:
         std::function<void(const host::ObjectRef&)> focusFailed;
     };
     Outcome save(bool validate, const host::Value& bAfterWrite, Renew renew, const SaveSteps& steps);
+    // Puts the pointer of the selected work area back on the stored record the form read, for a
+    // form that follows no move of its work area it did not make itself.
+    void returnToRecordShown();
     // What a form's WriteData answers for a save's outcome: true for nothing to write, false for a
     // refusal or a failed validation; otherwise the form becomes unchanged after a write, `refocus`
     // runs, and the answer is whether the record was written. A form whose state is held elsewhere

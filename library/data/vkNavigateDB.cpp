@@ -252,6 +252,7 @@ host::Value vkNavigateDB::PreWriteBlock(const host::Value& bBlock) {
 void vkNavigateDB::SetReadBuffer() {
     int before = Select();
     readIndexFiles = host::db::area().indexFilesRead();
+    nReadRecno = host::db::area().eof() ? 0 : host::db::area().recno();
     if (bPreReadBlock.isBlock()) {
         bPreReadBlock.block()(NavigatorObject(), host::Value(aReadBuffer));
     } else {

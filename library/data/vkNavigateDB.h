@@ -117,6 +117,8 @@ protected:
     // Whether the record was marked deleted when it was read: a mark set since is another
     // station's deletion, which a save must not write into.
     bool lReadDeleted = false;
+    // The number of the record the read buffer was read from; 0 for the new-record position.
+    uint32_t nReadRecno = 0;
     // Set by CheckReadBuffer: the last check found records moved under the table's indexes.
     bool lIndexesRefused = false;
     // The index files the read buffer was read under (SetReadBuffer): one built again since tells

@@ -64,6 +64,11 @@ bool vkSdiView::DeleteData(const host::Value& lAsk, const host::Value& nWait) {
 
 bool vkSdiView::WriteData(const host::Value& lValidateArg, const host::Value&, const host::Value&) {
     bool lValidate = lValidateArg.isLogical() ? lValidateArg.logical() : true;
+    if (nDbSelect > 0 && !aEditControls.empty()) {
+        AreaBracket area(nDbSelect);
+        NotificationBracket quiet(nDbSelect);
+        cycle().returnToRecordShown();
+    }
     RecordCycle::Outcome outcome =
         cycle().save(lValidate, {}, RecordCycle::Renew::readBuffer,
                      {[this](host::ObjectRef* failed) { return ValidateAll(failed); }, [this] { ReadData(); },

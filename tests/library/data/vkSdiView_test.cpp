@@ -356,3 +356,34 @@ TEST_F(SdiViewTest, AViewWithASizeIsNotGrown) {
 }
 
 }  // namespace
+
+namespace {
+
+// Something else on the view's work area moves its record pointer (a browse beside the view, as
+// the view follows no notification): the user's edit goes into the record shown, whether the
+// record the pointer reached holds the same values, others, or is the new-record position.
+class MovedAreaTest : public SdiViewTest, public testing::WithParamInterface<int> {};
+
+TEST_P(MovedAreaTest, AnEditSavedAfterAnotherMoveOfTheWorkAreaGoesIntoTheRecordShown) {
+    openView({"Alpha", "Alpha", "Gamma"});
+    ASSERT_EQ(shown(name), "Alpha");
+    ASSERT_EQ(host::db::area(1).recno(), 1u);
+    host::db::area(1).goTo(uint32_t(GetParam()));
+    typeInto(plz, "999");
+    EXPECT_TRUE(view->WriteData());
+    host::test::settle();
+    EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+    EXPECT_EQ(storedText(1, "PLZ"), "999");
+    EXPECT_EQ(storedText(2, "PLZ"), "") << "the edit of record 1 was saved into record 2";
+    EXPECT_EQ(storedText(3, "PLZ"), "");
+    EXPECT_EQ(host::db::area(1).lastRec(), 3u) << "the edit of record 1 was saved as a new record";
+    EXPECT_EQ(shown(name), "Alpha");
+    EXPECT_EQ(shown(plz), "999");
+    EXPECT_EQ(view->GetChangeState(), 0);
+    EXPECT_TRUE(host::db::area(1).lockedRecords().empty());
+}
+
+// Record 2 holds the values record 1 held, record 3 others, 0 the new-record position.
+INSTANTIATE_TEST_SUITE_P(Moves, MovedAreaTest, testing::Values(2, 3, 0));
+
+}  // namespace
