@@ -2,6 +2,8 @@
 
 #include "library/bars/vkContextMenu.h"
 #include "library/bars/vkMenu.h"
+#include "platform/gui/dialog.h"
+#include "platform/gui/menu_bar.h"
 #include "platform/gui/sle.h"
 #include "tests/library/bars/bars_fixture.h"
 
@@ -222,6 +224,86 @@ TEST_F(MenuTest, WindowListFollowsChildDialogs) {
     EXPECT_EQ(win->GetItemObject(normal), nullptr);  // a normal entry names no window
     win->ActivateWin(win->GetItemNumber(Value(b)));
     EXPECT_EQ(host::SetAppFocus()->topLevel(), std::dynamic_pointer_cast<host::Window>(b));
+}
+
+// The window list's entries as the user reads them: normal entries, one separator while both kinds
+// are listed, then the windows numbered from 1 in list order.
+TEST_F(MenuTest, TheWindowListKeepsItsNormalEntriesTheSeparatorAndTheNumberedWindowsInPlace) {
+    auto owner = dialog();
+    owner->Create();
+    auto bar = host::MenuBar::of(std::dynamic_pointer_cast<host::Dialog>(owner));
+    auto win = __CREATEDYNAMICWINMENU(Value(std::static_pointer_cast<host::Object>(bar)), Value("~Fenster"));
+    ASSERT_TRUE(win);
+    auto captions = [&] {
+        std::vector<std::string> out;
+        for (int p = 1; p <= win->numItems(); ++p) {
+            Value caption = (*win->getItem(p).array())[0];
+            out.push_back(caption.isText() ? caption.text() : "-");
+        }
+        return out;
+    };
+    std::vector<std::shared_ptr<host::Dialog>> windows;
+    auto window = [&](const std::string& title) {
+        auto w = host::make<host::Dialog>();
+        w->title(title);
+        windows.push_back(w);
+        return Value(std::static_pointer_cast<host::Object>(w));
+    };
+    using L = std::vector<std::string>;
+
+    // Without normal entries no separator: the first window stands at position 1.
+    Value w1 = window("Lieferanten");
+    win->AddItem(w1);
+    EXPECT_EQ(captions(), (L{"~1 Lieferanten"}));
+    EXPECT_EQ(win->GetItemNumber(w1), 1);
+    // A normal entry added while windows are listed goes in front of a separator put in for it.
+    win->AddItem(Value::array({"~Nebeneinander", Value()}));
+    EXPECT_EQ(captions(), (L{"~Nebeneinander", "-", "~1 Lieferanten"}));
+    win->AddItem(Value::array({"~Untereinander", Value()}));
+    Value w2 = window("Anfragen");
+    win->AddItem(w2);
+    EXPECT_EQ(captions(), (L{"~Nebeneinander", "~Untereinander", "-", "~1 Lieferanten", "~2 Anfragen"}));
+    EXPECT_EQ(win->NormCount(), 3);
+    EXPECT_EQ(win->GetItemNumber(w2), 5);
+    EXPECT_EQ(win->GetItemNumber(Value(7)), 0);
+
+    // The tenth window's number is 10, so its hot key is 1.
+    for (int k = 3; k <= 10; ++k)
+        win->AddItem(window("Fenster " + std::to_string(k)));
+    EXPECT_EQ(captions().back(), "~10 Fenster 10");
+
+    // One check mark among the windows at a time; a false flag takes off only its own.
+    win->CheckItem(5, true);
+    win->CheckItem(6, true);
+    EXPECT_FALSE(win->isItemChecked(5));
+    EXPECT_TRUE(win->isItemChecked(6));
+    win->CheckItem(6, false);
+    EXPECT_FALSE(win->isItemChecked(6));
+
+    // Removing a window numbers the later ones anew with their titles of now.
+    windows[1]->title("Anfragen 2026");
+    EXPECT_TRUE(win->DelItem(w1));
+    EXPECT_EQ(win->GetItemNumber(w2), 4);
+    EXPECT_EQ(captions()[3], "~1 Anfragen 2026");
+    EXPECT_EQ(captions().back(), "~9 Fenster 10");
+    EXPECT_TRUE(win->DelItem(w1)) << "a window no longer listed changes nothing";
+    EXPECT_EQ(win->WindowCount(), 9);
+
+    // The normal entries go and the separator stays, so that entries built again go before it.
+    win->RemoveNormItem();
+    EXPECT_EQ(win->NormCount(), 1);
+    EXPECT_EQ(captions()[0], "-");
+    win->AddItem(Value::array({"~Anordnen", Value()}));
+    EXPECT_EQ(captions()[0], "~Anordnen");
+    EXPECT_EQ(captions()[1], "-");
+    EXPECT_EQ(captions()[2], "~1 Anfragen 2026");
+
+    // The last window gone, the separator goes with it.
+    for (std::size_t k = 1; k < windows.size(); ++k)
+        win->DelItem(Value(std::static_pointer_cast<host::Object>(windows[k])));
+    EXPECT_EQ(captions(), (L{"~Anordnen"}));
+    EXPECT_EQ(win->NormCount(), 1);
+    __RESETDYNAMICWINMENU();
 }
 
 TEST_F(MenuTest, ContextMenuRecordsTheIdsItDisabled) {
