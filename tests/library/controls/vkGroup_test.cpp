@@ -205,6 +205,37 @@ TEST_F(GroupTest, TheFocusWalksAnEntryAPushButtonAndACheckBoxByKeysAndLeavesTheD
     EXPECT_STREQ(name(focus()), "OK") << "with no member left the focus goes to the next tab stop";
 }
 
+// A check box in a group, clicked or switched with the space bar: the dialog is edited and the
+// group hears the selection with the box's value.
+TEST_F(GroupTest, ACheckBoxSwitchedInAGroupEditsTheDialogAndTellsTheGroupItsValue) {
+    auto box = vkCheckBox::New(obj(group), {}, Value::array({10, 40}), Value::array({100, 20}));
+    box->setCaption("Eilig");
+    box->Create();
+    std::vector<Value> heard;
+    group->Selected = host::Block([&](const host::Args& a) {
+        heard.push_back(host::arg(a, 0));
+        return Value();
+    });
+    dialog->Show();
+    drain();
+    ASSERT_EQ(dialog->GetChangeState(), 0);
+    host::input::click(box, {5, 5});
+    drain();
+    EXPECT_EQ(dialog->GetChangeState(), 2);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0], Value(true));
+    EXPECT_TRUE(group->Changed());
+
+    dialog->SetChangeState(0);
+    group->SetFocusTo(1);
+    drain();
+    press(' ');
+    EXPECT_EQ(box->editBuffer(), Value(false));
+    EXPECT_EQ(dialog->GetChangeState(), 2);
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[1], Value(false));
+}
+
 // Ctrl+V in an entry of a group pastes once and the change reaches the dialog: the group's own
 // clipboard keys are for members that leave the key to it.
 TEST_F(GroupTest, APasteIntoAMemberPastesOnceAndIsAChangeOfTheDialog) {
