@@ -236,6 +236,39 @@ TEST_F(GroupTest, ACheckBoxSwitchedInAGroupEditsTheDialogAndTellsTheGroupItsValu
     EXPECT_EQ(heard[1], Value(false));
 }
 
+// Hiding and showing the group keeps a member the application hid itself hidden; the group's
+// validation stops at the first failing member, which becomes current, and asks nobody while the
+// group is disabled or hidden.
+TEST_F(GroupTest, ShowKeepsAMemberHiddenOnItsOwnAndValidateStopsAtTheFirstFailingMember) {
+    auto first = vkSLE::New(obj(group), {}, Value::array({10, 60}), Value::array({100, 20}));
+    first->Create();
+    auto own = vkSLE::New(obj(group), {}, Value::array({10, 30}), Value::array({100, 20}));
+    own->Create();
+    dialog->Show();
+    drain();
+    own->Hide();
+    group->Hide();
+    EXPECT_FALSE(first->isVisible());
+    EXPECT_FALSE(group->isVisible());
+    group->Show();
+    EXPECT_TRUE(group->isVisible());
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_FALSE(own->isVisible()) << "a member hidden on its own came back with the group";
+
+    group->AddItem(Value::array({}));
+    auto a = entry(60), b = entry(40), c = entry(20);
+    b->valid = c->valid = false;
+    EXPECT_FALSE(group->Validate(true));
+    EXPECT_EQ(group->GetCurrentPos(), 2);
+    EXPECT_EQ(a->validations + b->validations + c->validations, 2) << "validation went past the failure";
+    group->disable();
+    EXPECT_TRUE(group->Validate(true));
+    group->enable();
+    group->Hide();
+    EXPECT_TRUE(group->Validate(true));
+    EXPECT_EQ(a->validations + b->validations + c->validations, 2);
+}
+
 // Ctrl+V in an entry of a group pastes once and the change reaches the dialog: the group's own
 // clipboard keys are for members that leave the key to it.
 TEST_F(GroupTest, APasteIntoAMemberPastesOnceAndIsAChangeOfTheDialog) {
