@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "library/base/messages.h"
+#include "library/controls/vk3State.h"
 #include "library/controls/vkCheckBox.h"
 #include "library/controls/vkGroup.h"
 #include "library/controls/vkListBox.h"
@@ -376,6 +377,56 @@ TEST_F(DataDialogTest, ARequiredEmptyEntryInAGroupStopsTheSaveOfAnotherField) {
     host::db::area(1).goTo(1);
     EXPECT_EQ(trimmed(host::db::area(1).fieldGet("ORT").text()), "Bonn");
     EXPECT_EQ(trimmed(host::db::area(1).fieldGet("NAME").text()), "Alpha");
+}
+
+// A three-state box bound to a number field: each record shows its own state, a click saves the
+// next state into the record shown, and an undo takes the click back.
+TEST_F(DataDialogTest, AThreeStateBoxShowsAndSavesEachRecordsState) {
+    ASSERT_TRUE(host::db::createTable("KONTAKT", {{"NAME", 'C', 10, 0}, {"STUFE", 'N', 1, 0}}));
+    host::db::select(1);
+    ASSERT_TRUE(host::db::open("KONTAKT", host::db::OpenOptions().setNewArea(false)));
+    for (int stufe : {2, 0}) {
+        ASSERT_TRUE(host::db::area().appendBlank());
+        host::db::area().fieldPut("STUFE", host::Value(stufe));
+    }
+    host::db::area().commit();
+    host::db::area().unlockAll();
+    host::db::area().goTop();
+
+    dialog = host::make<vkDataDialog>();
+    ASSERT_EQ(dialog->ConnectDB(host::Value(1)), 1);
+    dialog->EnableAutoScroll(false);
+    dialog->Create(host::Value(), host::Value(), host::Value::array({10, 10}),
+                   host::Value::array({400, 300}));
+    host::Value area(std::static_pointer_cast<host::Object>(dialog->drawingArea()));
+    auto box = vk3State::New(area, {}, host::Value::array({80, 200}), host::Value::array({120, 20}));
+    box->setCaption("Dringend");
+    box->dataLink(host::db::fieldBlock("STUFE", 1));
+    box->Create();
+    dialog->Show();
+    host::test::settle();
+    auto stored = [](uint32_t recno) {
+        host::db::area(1).goTo(recno);
+        return host::db::area(1).fieldGet("STUFE").number();
+    };
+    EXPECT_EQ(box->editBuffer(), host::Value(2));
+    EXPECT_EQ(dialog->GetChangeState(), 0);
+    ASSERT_TRUE(dialog->Skip(1));
+    EXPECT_EQ(box->editBuffer(), host::Value(0));
+    host::input::click(box, {5, 10});
+    host::test::settle();
+    EXPECT_EQ(box->editBuffer(), host::Value(1));
+    EXPECT_EQ(dialog->GetChangeState(), 2);
+    dialog->UndoAll();
+    EXPECT_EQ(box->editBuffer(), host::Value(0));
+    EXPECT_EQ(dialog->GetChangeState(), 0);
+    host::input::click(box, {5, 10});
+    host::test::settle();
+    ASSERT_TRUE(dialog->writeData());
+    EXPECT_EQ(dialog->GetChangeState(), 0);
+    EXPECT_TRUE(dialog->GetChangedCtrl().array()->empty());
+    EXPECT_EQ(stored(2), 1);
+    EXPECT_EQ(stored(1), 2);
 }
 
 // Radio buttons of one group on the form, each bound to a field of its own: the choice the user
