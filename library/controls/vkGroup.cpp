@@ -286,11 +286,17 @@ host::Value vkGroup::GetData(const host::Value& nItem) {
 }
 
 bool vkGroup::Validate(bool lReport) {
-    if (!isEnabled() || !isVisible())
+    // A group on a tab page in the background is hidden with its page and saved with it all the
+    // same: only what the program hid itself is passed over, as the page passes over its controls.
+    auto hiddenByProgram = [](const host::ObjectRef& m) {
+        auto* query = dynamic_cast<HideQuery*>(m.get());
+        return query ? query->IsHidden() : !windowVisible(m);
+    };
+    if (!isEnabled() || IsHidden())
         return true;
     for (std::size_t i = 0; i < aItem.size(); ++i) {
         auto* v = dynamic_cast<Validatable*>(aItem[i].get());
-        if (!v || !windowEnabled(aItem[i]) || !windowVisible(aItem[i]))
+        if (!v || !windowEnabled(aItem[i]) || hiddenByProgram(aItem[i]))
             continue;
         if (!v->Validate(lReport)) {
             nCurrent = int(i) + 1;

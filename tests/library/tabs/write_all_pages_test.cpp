@@ -5,6 +5,7 @@
 
 #include "library/base/messages.h"
 #include "library/controls/vkCheckBox.h"
+#include "library/controls/vkGroup.h"
 #include "library/controls/vkSettingGroup.h"
 #include "tests/library/tabs/tab_record_fixture.h"
 #include "tests/platform/db/db_test_support.h"
@@ -132,6 +133,44 @@ TEST_F(WriteAllPagesTest, AFailedValidationShowsThePageWithTheControlAndWritesNo
     EXPECT_EQ(shown(0), "Zeta");
     EXPECT_EQ(shown(1), "Xantenburg");
     EXPECT_EQ(dialog->GetChangeState(), 2);
+    EXPECT_EQ(onDisk("KUNDE"), kCustomers);
+    EXPECT_TRUE(noLocks());
+}
+
+// The same for an entry inside a group box on the page in the background: the group stands for it
+// in the page's list, and is checked although its page is not the one shown.
+TEST_F(WriteAllPagesTest, AFailedValidationInAGroupOnAPageBehindShowsItsPageAndWritesNothing) {
+    openForm();
+    host::Value area(std::static_pointer_cast<host::Object>(pages[1]->drawingArea()));
+    auto group = host::make<vkGroup>(area, Value(), Value::array({10, 40}), Value::array({200, 60}));
+    group->Create();
+    std::string kept = "Nord";
+    auto region = vkSLE::New(Value(std::static_pointer_cast<host::Object>(group)), {}, Value::array({10, 10}),
+                             Value::array({120, 20}));
+    region->dataLink(host::Block([&kept](const host::Args& a) {
+        if (!a.empty())
+            kept = a[0].text();
+        return Value(kept);
+    }));
+    region->PostValidate(host::Block([](const host::Args& a) {
+        auto entry = host::arg(a, 0).objectAs<vkSLE>();
+        return Value(entry->text().rfind('X', 0) != 0);
+    }));
+    region->Create();
+    pages[1]->RegisterControl(Value(std::static_pointer_cast<host::Object>(group)));
+    pages[1]->ReadData();
+    clickRider(1);
+    typeInto(region, "X");
+    ASSERT_TRUE(group->Changed());
+    typeOn(0, "Zeta ");
+    ASSERT_EQ(tabs->GetActivePage().object(), host::ObjectRef(pages[0]));
+
+    EXPECT_FALSE(tabs->WriteData()) << "saved past the failing entry of the page behind";
+    host::test::settle();
+    EXPECT_EQ(tabs->GetActivePage().object(), host::ObjectRef(pages[1]));
+    EXPECT_EQ(host::SetAppFocus(), host::ObjectRef(region));
+    EXPECT_EQ(kept, "Nord");
+    EXPECT_EQ(shown(0), "Zeta");
     EXPECT_EQ(onDisk("KUNDE"), kCustomers);
     EXPECT_TRUE(noLocks());
 }
