@@ -1089,6 +1089,7 @@ void DbfTable::unlockHeader() {
     // The change times of what was written under the lock, before another station can write: a
     // station that looks meanwhile finds them explained. Within the lease none can: its end looks.
     state_.settle();
+    logCompletionLock_.reset();
     if (completionLock_) {
         // Its close lets go of the lock.
         completionLock_.reset();
@@ -1309,6 +1310,11 @@ void DbfTable::completeUnit(bool waitForLock) {
         // emptying the log while the other reads it). Only where another's read lock keeps it from
         // that (a tool's on the whole file), under the one for reading, as before.
         bool taken = readOnly() && takeCompletionLock();
+        // Another's read lock kept it from that, and no station holds the lock for writing: two
+        // readers beside a tool's lock on the whole file are ordered by a byte of the log instead.
+        if (readOnly() && !taken && !file_.heldByOthers(dbf::kHeaderLock, 1, /*exclusive=*/true) &&
+            !takeLogCompletionLock(waitForLock))
+            return;
         taken = taken || (!waitForLock && file_.tryLock(dbf::kHeaderLock, 1));
         if (!taken && !waitForLock &&
             (readOnly() || file_.heldByOthers(dbf::kHeaderLock, 1, /*exclusive=*/true)))
@@ -1340,6 +1346,34 @@ bool DbfTable::takeCompletionLock() {
         return true;
     completionLock_.reset();
     return false;
+}
+
+bool DbfTable::takeLogCompletionLock(bool waitForLock) {
+    DbFile log;
+    try {
+        if (!openChecked(UnitLog::pathFor(path()), OpenMode::ReadWrite, log))
+            return true;
+    } catch (const Error&) {
+        // No log this station may write: it cannot complete the unit either, and says so.
+        return true;
+    }
+    if (log.tryLock(UnitLog::kCompletionLock, 1)) {
+        logCompletionLock_.emplace(std::move(log));
+        return true;
+    }
+    // Only readers' locks there (a user's on the whole log): nothing orders the two.
+    if (!log.heldByOthers(UnitLog::kCompletionLock, 1, /*exclusive=*/true))
+        return true;
+    if (!waitForLock)
+        return false;
+    // Another such station completes the unit: waited for (bounded) by a lock for reading, which
+    // readers' locks do not keep out, and the mark looked at again.
+    log.lock(UnitLog::kCompletionLock, 1, /*exclusive=*/false);
+    if (!incompleteMark())
+        return false;
+    if (log.tryLock(UnitLog::kCompletionLock, 1))
+        logCompletionLock_.emplace(std::move(log));
+    return true;
 }
 
 void DbfTable::beginUnit() {

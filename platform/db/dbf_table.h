@@ -340,6 +340,12 @@ private:
     // description of its own (completionLock_); false where it is held, or the table may not be
     // written.
     bool takeCompletionLock();
+    // Of such a station that readers' locks keep from that (a tool's read lock on the whole file):
+    // the log's completion byte, through a description for writing of its own of the log, which
+    // orders two of them as the header lock would. False where another holds it and the unit is not
+    // to be completed now: not waited for, or completed once the wait ended. True where taken, or
+    // where nothing can order them (readers' locks over the log's byte too, a log it may not write).
+    bool takeLogCompletionLock(bool waitForLock);
     // Completes a unit whose incomplete mark is set, under the header lock: waited for, or taken
     // only when free.
     void completeUnit(bool waitForLock);
@@ -454,6 +460,9 @@ private:
     // Of a station that opened the table only to read it, while it completes a unit: the description
     // for writing holding the header lock (takeCompletionLock).
     std::optional<DbFile> completionLock_;
+    // ... and where a reader's lock keeps it from that, the log's description holding its completion
+    // byte (takeLogCompletionLock).
+    std::optional<DbFile> logCompletionLock_;
     // While opening: the join's wait for the header lock reached the limit.
     bool headerWaitSpent_ = false;
     // The table's tag at the open, where a log the last close kept lay beside it, nothing since.

@@ -106,6 +106,11 @@ class UnitLog {
 public:
     // The log of the table at tablePath lies beside it: the table's file name plus "-log".
     static std::string pathFor(const std::string& tablePath);
+    // A byte of the log that a station that opened the table only to read it holds exclusively while
+    // it completes a unit, where a reader's lock keeps it from the table's header lock for writing (a
+    // tool's read lock on the whole file): two such never complete one unit side by side. Past the
+    // log's teller locks; no tool of the table locks the log.
+    static constexpr uint64_t kCompletionLock = (uint64_t(1) << 40) + 6 * (uint64_t(1) << 32);
 
     // The log of the table open on `table`, which must outlive it: whatever it writes of the table
     // (a rollback, units written again) goes through that description.

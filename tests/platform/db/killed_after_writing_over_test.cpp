@@ -516,6 +516,135 @@ TEST_F(KilledAfterWritingOverTest, TwoReadersCompleteAUnitOnceAndTellItOnce) {
     expectPerlFindsBerta(table(), index());
 }
 
+// A station that opens the table only to read it, in a process of its own on machine, before station
+// B's unit is killed (a reader's open that finds a unit left by a station that held no session lock
+// is refused), and once let reads record 7, which has it complete B's unit: it puts a line on told
+// with how many records its notices told of, or "failed" and the error. setUp runs before its move.
+class ReaderOpenedBefore {
+public:
+    ReaderOpenedBefore(const std::string& index, Pipe& told, const Machine& machine,
+                       const std::function<void()>& setUp) {
+        pid_ = spawn([&] {
+            told.closeRead();
+            opened_.closeRead();
+            let_.closeWrite();
+            runOn(machine);
+            NoticeLog heard;
+            ErrorLog errors;
+            setErrorHandler(errors.handler());
+            if (!open("SUPPLIER", OpenOptions().setReadOnly(true)) || !area().addIndex(index))
+                return false;
+            opened_.put('o');
+            if (let_.get() != 'l')
+                return false;
+            setUp();
+            bool read = area().goTo(7);
+            told.putLine(read ? std::to_string(heard.recordsWrittenOver())
+                              : "failed: " + (errors.errors.empty() ? std::string()
+                                                                    : errors.errors.front().description + " " +
+                                                                          std::to_string(errors.errors.front().genCode)));
+            return read && db::close();
+        });
+        opened_.closeWrite();
+        let_.closeRead();
+        EXPECT_EQ(opened_.get(), 'o') << "the reader did not open the table";
+    }
+    ~ReaderOpenedBefore() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            waitForChild(pid_);
+        }
+    }
+    ReaderOpenedBefore(const ReaderOpenedBefore&) = delete;
+    ReaderOpenedBefore& operator=(const ReaderOpenedBefore&) = delete;
+
+    void let() { let_.put('l'); }
+    int status() { return waitForChild(std::exchange(pid_, 0)); }
+
+private:
+    Pipe opened_, let_;
+    pid_t pid_ = 0;
+};
+
+// A user who may only read holds every session byte from before the stations open, so that no
+// station's session lock keeps a tool from a read lock on the whole table file. Readers R1 and R2
+// open the table to read it; station B is killed in its rename of record 7, left without its key,
+// and another program renames record 7 too; then the tool, a process of its own, takes its read lock
+// on the whole table, which keeps each reader from the header lock for writing. R1 reads record 7 and
+// stops at its first write of the table as it completes B's unit; meanwhile R2 reads record 7. Only
+// one of them completes the unit, and the record written over is told once between them and the
+// stations after them.
+TEST_F(KilledAfterWritingOverTest, TwoReadersBesideAToolsReadLockCompleteAUnitOnceAndTellItOnce) {
+    ASSERT_NO_FATAL_FAILURE(makeTable());
+    LockHolder sessionReader(table(), O_RDONLY, F_RDLCK, dbf::kSessionLocks, dbf::kSessionLockSpan);
+    ASSERT_TRUE(sessionReader.held);
+    NoticeLog notices;
+    ASSERT_TRUE(open("SUPPLIER") && area().addIndex(index()));
+    Pipe writing, go, told;
+    const std::string t = table();
+    ReaderOpenedBefore r1(index(), told, thisMachineNow(), [&writing, &go, &t] {
+        writing.closeRead();
+        go.closeWrite();
+        setFaultInjector([&writing, &go, &t, stopped = false](const char* operation, const std::string& file) mutable {
+            if (!stopped && std::string(operation) == "write" && file == t) {
+                stopped = true;
+                writing.put('w');
+                go.get();
+            }
+            return true;
+        });
+    });
+    ReaderOpenedBefore r2(index(), told, thisMachineNow(), [&told] {
+        // Says when it is about to wait for a lock another holds (R1's, at the most): R1 goes on then.
+        setFaultInjector([&told, said = false](const char* operation, const std::string&) mutable {
+            if (!said && std::string(operation) == "wait") {
+                said = true;
+                told.putLine("waiting");
+            }
+            return true;
+        });
+    });
+    writing.closeWrite();
+    go.closeRead();
+    ASSERT_NO_FATAL_FAILURE(killBInItsRenameOfRecord7());
+    changeFieldAsAnotherTool(table(), 7, 1, "PROGRAMM  ");
+    std::optional<std::string> line;
+    int status1 = 0, status2 = 0;
+    {
+        LockHolder tool(table(), O_RDONLY, F_RDLCK, 0, 0);
+        ASSERT_TRUE(tool.held);
+        r1.let();
+        ASSERT_EQ(writing.get(), 'w') << "R1 did not complete B's unit";
+        r2.let();
+        line = told.getLine();
+        go.put('g');
+        status1 = r1.status();
+        status2 = r2.status();
+    }
+    // The rest once every process that could write on told is gone, the tool's too.
+    told.closeWrite();
+    std::vector<std::string> counts;
+    for (; line; line = told.getLine())
+        if (*line != "waiting")
+            counts.push_back(*line);
+    ASSERT_EQ(counts.size(), 2u);
+    for (const std::string& count : counts)
+        ASSERT_FALSE(count.starts_with("failed")) << count;
+    ASSERT_TRUE(WIFEXITED(status1) && WEXITSTATUS(status1) == 0) << "R1 failed";
+    ASSERT_TRUE(WIFEXITED(status2) && WEXITSTATUS(status2) == 0) << "R2 failed";
+    ASSERT_TRUE(close());
+    ASSERT_TRUE(open("SUPPLIER") && area().addIndex(index()));
+    EXPECT_EQ(area().checkOrders(), "");
+    ASSERT_TRUE(close());
+    EXPECT_EQ(std::stoi(counts[0]) + std::stoi(counts[1]) + int(notices.recordsWrittenOver()), 1)
+        << "the readers told " << counts[0] << " and " << counts[1] << ", the stations after them "
+        << notices.recordsWrittenOver();
+    EXPECT_FALSE(keepsRecordsToBeTold(table()));
+    EXPECT_EQ(recordBytes(table(), 7).substr(1, 10), "BERTA     ");
+    EXPECT_EQ(readFile(table())[dbf::kOffIncomplete], '\0');
+    expectPerlFindsBerta(table(), index());
+}
+
 // As above, B's rename of record 7 left without its key, while a user who may only read holds the
 // index's lock byte past the wait as C's save would complete B's unit: C cannot write the key, and its
 // save fails in the sharing error with nothing told (the log keeps the count it looked at before its
