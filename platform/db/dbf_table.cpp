@@ -384,6 +384,7 @@ void DbfTable::closeLog(const std::vector<const DbFile*>& indexes) {
             try {
                 underHeaderLock([this] { log_.noteHeard(true); });
             } catch (const Error&) {
+                log_.takeOutAfterClose(file_);
             }
         }
         return;

@@ -1613,6 +1613,75 @@ void UnitLog::lingerAfterClose(const DbFile& table) {
     });
 }
 
+void UnitLog::takeOutAfterClose(const DbFile& table) {
+    Header h;
+    if (!noteHeardNotOut() || !writable_ || !file_.isOpen() || file_.removed() || !readLogHeaderOf(file_, h) ||
+        !h.toBeTold || !namesThisStation(*h.toBeTold))
+        return;
+    struct stat tableFile {};
+    int logFd = -1;
+    if (::fstat(table.fd(), &tableFile) != 0 || (logFd = ::fcntl(file_.fd(), F_DUPFD_CLOEXEC, 0)) < 0)
+        return;
+    // A description of the table of its own, for reading as the station's was: the one the close lets
+    // go of keeps its presence until it goes.
+    const int tableFd = ::open(tablePath_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    DbFile log = DbFile::adopt(logFd, path_, false);
+    struct stat opened {};
+    if (tableFd < 0)
+        return;
+    DbFile at = DbFile::adopt(tableFd, tablePath_, true);
+    if (::fstat(tableFd, &opened) != 0 || opened.st_dev != tableFile.st_dev || opened.st_ino != tableFile.st_ino)
+        return;
+    struct Waiting {
+        DbFile table;
+        DbFile log;
+        ToldNote note;
+        std::shared_ptr<DbFile> tellerLock;
+        // Whether the note is out, or can be no more (a file put at either name since holds none of
+        // it): tried under the header lock, taken only where free.
+        bool settled() {
+            struct stat now {}, tableNow {}, logNow {}, logWas {};
+            if (::stat(table.path().c_str(), &tableNow) != 0 || ::fstat(table.fd(), &now) != 0 ||
+                tableNow.st_dev != now.st_dev || tableNow.st_ino != now.st_ino ||
+                ::stat(log.path().c_str(), &logNow) != 0 || ::fstat(log.fd(), &logWas) != 0 ||
+                logNow.st_dev != logWas.st_dev || logNow.st_ino != logWas.st_ino)
+                return true;
+            if (!table.tryLock(dbf::kHeaderLock, 1, /*exclusive=*/false))
+                return false;
+
+            try {
+                LogHeader header;
+                if (readLogHeader(log, header) && header.toBeTold == note)
+                    writeToBeTold(log, std::nullopt);
+            } catch (const Error&) {
+                // A failed write: the note stays, told once more once this process has ended.
+            }
+            table.unlock(dbf::kHeaderLock, 1);
+            return true;
+        }
+    };
+    auto waiting = std::make_shared<Waiting>(Waiting{std::move(at), std::move(log), *h.toBeTold,
+                                                     tellerLock(h.toBeTold->teller) || logTellerLock(h.toBeTold->teller)
+                                                         ? tellerFile_
+                                                         : nullptr});
+    releaseTellerLock();
+    whenHeard_.reset();
+    noteSalt_ = 0;
+    struct Step {
+        std::shared_ptr<Waiting> waiting;
+        void operator()() const {
+            try {
+                if (waiting->settled())
+                    return;
+            } catch (const Error&) {
+                return;
+            }
+            db::afterNotices(*this);
+        }
+    };
+    db::afterNotices(Step{std::move(waiting)});
+}
+
 void UnitLog::countTold() {
     if (!writable_ || !file_.isOpen())
         return;

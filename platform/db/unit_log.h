@@ -169,6 +169,12 @@ public:
     // the handler heard them, under the header lock taken through a description of its own of the
     // same table.
     void lingerAfterClose(const DbFile& table);
+    // At the close of a station that opened the table only to read it, table its description about
+    // to go: a note of records its handler heard that it could not take out (the header lock held
+    // for writing past the wait) is taken out after a later engine call of this process, the lock
+    // tried then, never waited for, and its teller lock held until then: let go with the table, the
+    // next station would tell the records once more.
+    void takeOutAfterClose(const DbFile& table);
     // Whether the log's header keeps records this station told that its handler has not heard yet.
     bool noteUnheard() const { return noteSalt_ != 0 && !noteHeard_; }
     // Whether it keeps records its handler heard, to be taken out under the header lock.

@@ -53,7 +53,10 @@ bool WorkArea::close() {
     } release{*this};
     return handled([&] {
         flush();
-        if (!table().readOnly()) {
+        if (table().readOnly()) {
+            // Only a note of records it told, which its handler heard, to take out of the log.
+            table().closeLog({});
+        } else {
             writeStaged(false);
             std::vector<const DbFile*> indexes;
             for (const std::unique_ptr<Order>& o : orders_)

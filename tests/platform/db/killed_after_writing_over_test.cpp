@@ -645,6 +645,65 @@ TEST_F(KilledAfterWritingOverTest, TwoReadersBesideAToolsReadLockCompleteAUnitOn
     expectPerlFindsBerta(table(), index());
 }
 
+// As above, B's rename of record 7 left without its key and another program's rename after it, while
+// this station has the table open. Reader R opens the table only to read it and completes B's unit;
+// while its box is up, another process holds the table's header lock for writing (a station stopped
+// in its save) past R's wait as the box closes and as R closes the table, so that R cannot take its
+// note out of the log then. Once that lock is gone, R opens the table again, as an output's next
+// lookup does, and ends. The record is told once: by R, never again by this station's close or the
+// next station's open.
+TEST_F(KilledAfterWritingOverTest, TheRecordAReaderToldIsNotToldAgainWhereItsCloseFoundTheHeaderHeld) {
+    const auto limit = setLockWaitLimit(std::chrono::milliseconds(200));
+    ASSERT_NO_FATAL_FAILURE(makeTable());
+    NoticeLog notices;
+    ASSERT_TRUE(open("SUPPLIER") && area().addIndex(index()));
+    ASSERT_NO_FATAL_FAILURE(killBInItsRenameOfRecord7());
+    changeFieldAsAnotherTool(table(), 7, 1, "PROGRAMM  ");
+    Pipe heard, boxClosed, told, again;
+    pid_t r = spawn([&heard, &boxClosed, &told, &again, this] {
+        heard.closeRead();
+        boxClosed.closeWrite();
+        told.closeRead();
+        again.closeWrite();
+        setNoticeHandler([&heard, &boxClosed](const Error& e) {
+            if (e.genCode == gen::kForeignChangeReplaced) {
+                heard.putLine(std::to_string(e.count));
+                boxClosed.get();
+            }
+        });
+        if (!open("SUPPLIER", OpenOptions().setReadOnly(true)) || !area().addIndex(index()) || !area().goTo(7))
+            return false;
+        told.putLine(db::close() ? "closed" : "failed");
+        if (again.get() != 'a')
+            return false;
+        return open("SUPPLIER", OpenOptions().setReadOnly(true)) && area().goTo(8) && db::close();
+    });
+    heard.closeWrite();
+    boxClosed.closeRead();
+    told.closeWrite();
+    again.closeRead();
+    std::optional<std::string> byR = heard.getLine();
+    ASSERT_EQ(byR, std::optional<std::string>("1")) << "R did not complete B's unit";
+    {
+        LockHolder stopped(table(), O_RDWR, F_WRLCK, dbf::kHeaderLock, 1);
+        ASSERT_TRUE(stopped.held);
+        boxClosed.put('c');
+        EXPECT_EQ(told.getLine(), std::optional<std::string>("closed"));
+    }
+    again.put('a');
+    const int status = waitForChild(r);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "R failed";
+    setLockWaitLimit(limit);
+    ASSERT_TRUE(close());
+    ASSERT_TRUE(open("SUPPLIER") && area().addIndex(index()));
+    EXPECT_EQ(area().checkOrders(), "");
+    ASSERT_TRUE(close());
+    EXPECT_EQ(notices.recordsWrittenOver(), 0u) << "the record R told was told again";
+    EXPECT_FALSE(keepsRecordsToBeTold(table()));
+    EXPECT_EQ(recordBytes(table(), 7).substr(1, 10), "BERTA     ");
+    expectPerlFindsBerta(table(), index());
+}
+
 // As above, B's rename of record 7 left without its key, while a user who may only read holds the
 // index's lock byte past the wait as C's save would complete B's unit: C cannot write the key, and its
 // save fails in the sharing error with nothing told (the log keeps the count it looked at before its
