@@ -1085,14 +1085,15 @@ bool UnitLog::openAtName() {
     return true;
 }
 
-void UnitLog::startAnew(const std::string& header, bool durable) {
+void UnitLog::startAnew(const std::string& header, bool durable,
+                        const std::function<std::string(const DbFile&)>& named) {
     DbFile fresh;
     std::string temp;
     for (int attempt = 0; !fresh.isOpen(); ++attempt)
         if (!createLike(temp = temporaryNameBeside(path_), *table_, fresh) && attempt == 99)
             fail("cannot make the log: every name tried was taken", temp, gen::kCreate, EEXIST);
     try {
-        fresh.writeAt(0, header);
+        fresh.writeAt(0, named ? named(fresh) : header);
         if (durable)
             fresh.sync();
         if (::rename(temp.c_str(), path_.c_str()) != 0) {
@@ -1152,20 +1153,57 @@ void UnitLog::writeHeader(uint32_t baseTag, uint32_t identity, bool durable, boo
         throw;
     }
     headerAnew_ = false;
-    std::string bytes = encodeLogHeader(h);
+    auto encoded = [&] {
+        std::string bytes = encodeLogHeader(h);
+        // A log started for this station's unit names its session already.
+        if (registered && session_ != 0)
+            bytes.replace(kSessionsAt, kSessionSize, sessionEntry(h.salt, session_));
+        return bytes;
+    };
+    std::string bytes = encoded();
     justMade_ = false;
-    // A log started for this station's unit names its session already.
-    if (registered && session_ != 0)
-        bytes.replace(kSessionsAt, kSessionSize, sessionEntry(h.salt, session_));
+    // Named by its process, which only this machine's kernel can judge, where readers' locks cover
+    // every teller byte of the table and of the log open now (a tool's read lock on the whole table,
+    // a user's on the whole log): the header goes into a new file at the log's name instead, which
+    // none of their locks covers, its teller lock taken there before the file has the name, where
+    // no read lock taken since can cover it.
+    std::function<std::string(const DbFile&)> named;
+    if (h.toBeTold && processTeller(h.toBeTold->teller) && processNamed_ && *processNamed_ == *h.toBeTold)
+        named = [&](const DbFile& fresh) {
+            if (!takeTellerLockIn(fresh, *h.toBeTold))
+                return bytes;
+            bytes = encoded();
+            return bytes;
+        };
     // Opened, and asked whether it is still named, by the read of its header: here, or the caller's
     // under the same hold of the header lock (begin, checkpoint).
     DbFile& f = file_;
     // Written into only where it is a log of this table that this station may write, or a file this
     // process made for one: what else the open found at the name (a file another user laid there, one
     // of another table) is replaced, never written.
-    if (!made_ && (replace || !writable_ || !(had && old.identity == identity))) {
-        startAnew(bytes, durable);
-    } else {
+    bool anew = !made_ && (replace || !writable_ || !(had && old.identity == identity));
+    if (!anew && named && writable_ && f.isOpen()) {
+        const ToldNote byProcess = *h.toBeTold;
+        try {
+            startAnew(bytes, durable, named);
+            anew = true;
+        } catch (const Error&) {
+            // Where the name still leads to the log open now, no new file was put there (a folder
+            // this station may not write): written in place, naming the process, as before.
+            struct stat atName {};
+            if (::stat(path_.c_str(), &atName) != 0 ||
+                std::pair<uint64_t, uint64_t>(atName.st_dev, atName.st_ino) != f.identity())
+                throw;
+            if (!processTeller(h.toBeTold->teller))
+                releaseTellerLock();
+            *h.toBeTold = byProcess;
+            processNamed_ = byProcess;
+            bytes = encoded();
+        }
+    } else if (anew) {
+        startAnew(bytes, durable, named);
+    }
+    if (!anew) {
         try {
             // A kept log holds no record image of the table for whoever may read it until the next
             // unit gives it the table's access again (keptLogServes): zeroed in the same sync as the
@@ -1406,6 +1444,26 @@ bool UnitLog::takeTellerLock() {
     } catch (const Error&) {
     }
     // Named by its process instead.
+    return false;
+}
+
+bool UnitLog::takeTellerLockIn(const DbFile& fresh, ToldNote& note) {
+    try {
+        auto file = std::make_shared<DbFile>(reopenForWriting(fresh));
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            uint64_t at = kLogTellerLocks + processRandom() % kTellerLockSpan;
+            if (file->tryLock(at, 1)) {
+                releaseTellerLock();
+                tellerAt_ = at;
+                tellerWhere_ = logWhere(fresh);
+                tellerFile_ = std::move(file);
+                processNamed_.reset();
+                note = {note.records, tellerAt_, tellerWhere_};
+                return true;
+            }
+        }
+    } catch (const Error&) {
+    }
     return false;
 }
 

@@ -433,7 +433,14 @@ private:
     void registerSession();
     // Puts a new log holding header (synced when durable), made beside it with the table's access,
     // in place of whatever stands at the log's name, and keeps it open.
-    void startAnew(const std::string& header, bool durable);
+    // With named, a file the teller named by its process can take its teller lock in: named gets
+    // the new file before it has the log's name, and answers the header to write instead.
+    void startAnew(const std::string& header, bool durable,
+                   const std::function<std::string(const DbFile&)>& named = nullptr);
+    // Where note names this station by its process (readers' locks over every teller byte of the
+    // table and of the log open now): its teller lock in fresh, a new file no lock of theirs covers
+    // yet, into note; false where none could be taken.
+    bool takeTellerLockIn(const DbFile& fresh, ToldNote& note);
     // Notes what each of the unit's table ranges held before it (from the kept bytes) into found_,
     // one a range of after_, for the replay to tell another program's write from a lost one.
     void noteFound();

@@ -645,6 +645,70 @@ TEST_F(KilledAfterWritingOverTest, TwoReadersBesideAToolsReadLockCompleteAUnitOn
     expectPerlFindsBerta(table(), index());
 }
 
+// As above, one reader C, while the tool holds its read lock on the whole table and a user who may
+// only read holds one on the whole log: no byte of either that C could find free to tell by whether
+// it lives. C completes B's unit over the program's name, killed as its handler is called, then at
+// its every operation until it reads and closes unharmed; on this machine and on another, whose
+// process this machine's kernel cannot judge. C (where its handler heard it) or the stations after it
+// tell the record once, but for expectToldOnce's window.
+TEST_F(KilledAfterWritingOverTest, TheRecordAReaderCompletedBesideReadersOfTheTableAndItsLogIsToldOnce) {
+    for (const Machine& machineOfC : {thisMachineNow(), anotherMachine("C")}) {
+        SCOPED_TRACE(machineOfC.name.empty() ? "C on this machine" : "C on another machine");
+        for (int k = 0;; ++k) {
+            SCOPED_TRACE(killPoint(k));
+            ASSERT_NO_FATAL_FAILURE(makeTable());
+            std::optional<LockHolder> sessionReader;
+            sessionReader.emplace(table(), O_RDONLY, F_RDLCK, dbf::kSessionLocks, dbf::kSessionLockSpan);
+            ASSERT_TRUE(sessionReader->held);
+            NoticeLog notices;
+            ASSERT_TRUE(open("SUPPLIER") && area().addIndex(index()));
+            Pipe told, heard;
+            int status = 0;
+            std::optional<std::string> byC;
+            {
+                ReaderOpenedBefore c(index(), told, machineOfC, [&heard, k] {
+                    heard.closeRead();
+                    tellHeardOn(heard);
+                    dies(k)();
+                });
+                heard.closeWrite();
+                ASSERT_NO_FATAL_FAILURE(killBInItsRenameOfRecord7());
+                changeFieldAsAnotherTool(table(), 7, 1, "PROGRAMM  ");
+                LockHolder tool(table(), O_RDONLY, F_RDLCK, 0, 0);
+                LockHolder logReader(UnitLog::pathFor(table()), O_RDONLY, F_RDLCK, 0, 0);
+                ASSERT_TRUE(tool.held && logReader.held);
+                c.let();
+                status = c.status();
+            }
+            // Once every process that could write on told is gone, the readers' of the files too.
+            told.closeWrite();
+            byC = told.getLine();
+            sessionReader.reset();
+            const int heardByC = recordsHeard(heard);
+            const bool kept = keepsRecordsToBeTold(table());
+
+            WorkArea& w = area();
+            ASSERT_TRUE(w.goTo(8) && w.lockRecord(8) && w.fieldPut("PLZ", Value("88888")) && w.commit());
+            w.unlockAll();
+            ASSERT_TRUE(close());
+            ASSERT_TRUE(open("SUPPLIER") && area().addIndex(index()));
+            EXPECT_EQ(area().checkOrders(), "");
+            ASSERT_TRUE(close());
+            expectToldOnce(heardByC, int(notices.recordsWrittenOver()), kept, 1);
+            EXPECT_FALSE(keepsRecordsToBeTold(table())) << "the records to be told were left in the log";
+            EXPECT_EQ(recordBytes(table(), 7).substr(1, 10), "BERTA     ");
+            EXPECT_EQ(readFile(table())[dbf::kOffIncomplete], '\0');
+            expectPerlFindsBerta(table(), index());
+            ASSERT_FALSE(HasFailure());
+            if (!killed(status)) {
+                ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "C failed: " << byC.value_or("");
+                EXPECT_EQ(heardByC, 1) << "C completed nothing";
+                break;
+            }
+        }
+    }
+}
+
 // As above, B's rename of record 7 left without its key and another program's rename after it, while
 // this station has the table open. Reader R opens the table only to read it and completes B's unit;
 // while its box is up, another process holds the table's header lock for writing (a station stopped
