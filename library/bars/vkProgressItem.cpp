@@ -135,9 +135,12 @@ void vkProgressItem::Advance(const Value& nStep) {
 }
 
 void vkProgressItem::handleEvent(int code, const Value& mp1, const Value& mp2) {
+    // The push button's paint lays the host's face over the whole field before its frame: the row
+    // drawn before it would be covered, and the field would show an empty face while the worker
+    // stands (a box at the start holds the work that stops it) though the item runs.
+    vkItem::handleEvent(code, mp1, mp2);
     if (code == host::event::kPaint && lRunning)
         Display();
-    vkItem::handleEvent(code, mp1, mp2);
 }
 
 Value vkProgressItem::Range(const Value& nMin, const Value& nMax) {

@@ -195,8 +195,9 @@ TEST_F(ProgressTest, APaintEventWhileRunningRedrawsTheRow) {
     auto drawn = fills();
     auto expected = row(2);
     ASSERT_GE(drawn.size(), expected.size());
-    EXPECT_EQ(std::vector<std::string>(drawn.begin(), drawn.begin() + std::ptrdiff_t(expected.size())),
-              expected);
+    // The row comes last: the button's face and frame lie under it, not over it.
+    EXPECT_EQ(std::vector<std::string>(drawn.end() - std::ptrdiff_t(expected.size()), drawn.end()), expected)
+        << ::testing::PrintToString(drawn);
 
     item->Stop();
     canvas->clear();

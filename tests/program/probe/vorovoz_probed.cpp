@@ -66,6 +66,7 @@
 #include "library/application/vkApp.h"
 #include "library/application/vkConfirmBox.h"
 #include "library/application/vkConfirmBox_layout.h"
+#include "library/bars/vkProgressItem.h"
 #include "library/bars/vkStatusBar.h"
 #include "library/bars/vkTbButton.h"
 #include "library/bars/vkTextItem.h"
@@ -138,6 +139,8 @@ std::string nameParts() {
             if (auto button = std::dynamic_pointer_cast<vkTbButton>(child); button && !button->lSeparator)
                 nameWindow(button, "tool " + std::to_string(button->ID()));
     nameWindow(std::dynamic_pointer_cast<host::Window>(app->Statusbar()), "statusbar");
+    if (auto bar = std::dynamic_pointer_cast<vkStatusBar>(app->Statusbar()))
+        nameWindow(std::dynamic_pointer_cast<host::Window>(bar->GetItem("ProgressBar")), "progressbar");
     nameWindow(std::dynamic_pointer_cast<host::Window>(app->Frame()), "appframe");
     nameWindow(std::dynamic_pointer_cast<host::Window>(app->Splash()), "splash");
     return std::to_string(named.size());
@@ -414,6 +417,17 @@ int main() {
                 return std::string("none");
             bar->RestoreStandingText();
             return std::string("cleared");
+        });
+        // The progress item as the model holds it: "running <current> <message>" or "stopped".
+        display_probe::addCommand("progress", [](const std::string&) {
+            auto bar = std::dynamic_pointer_cast<vkStatusBar>(APPSTATUSBAR());
+            auto item = bar ? std::dynamic_pointer_cast<vkProgressItem>(bar->GetItem("ProgressBar")) : nullptr;
+            if (!item)
+                return std::string("none");
+            if (!item->Running())
+                return std::string("stopped");
+            return "running " + std::to_string(int(item->Current().number())) + " " +
+                   host::cp850::toUtf8(item->SetMessage().text());
         });
         display_probe::addCommand("status", [](const std::string&) {
             auto bar = std::dynamic_pointer_cast<vkStatusBar>(APPSTATUSBAR());

@@ -540,6 +540,10 @@ TEST_P(KilledInTheMiddleOfASaveTest, AnotherProgramsLaterEditStaysAndTheDayGoesO
         EXPECT_EQ(lower->ask("idle"), "idle");
         while (!lower->state()["modal"].empty() && boxes.size() < 3) {
             boxes.push_back("[" + lower->state()["modal"] + "] " + lower->ask("boxtext"));
+            // Behind the box the status bar's progress item shows what its model draws: the row of
+            // a start still at work, not an empty face (the item runs where the box comes from the
+            // start's look at the tables).
+            EXPECT_EQ(lower->ask("shows progressbar"), "0") << lower->ask("progress");
             closeBox(*lower);
             lower->ask("idle");
         }
