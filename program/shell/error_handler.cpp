@@ -131,9 +131,23 @@ std::string tableOfIndex(const std::string& index) {
     return table ? table->file : std::string();
 }
 
-// Whether the operation under way is the delete of a window's record, which its box tells as such.
-bool deleting(const FileOperation* operation) {
-    return operation && operation->kind() == FileOperation::Kind::remove;
+// What became of what the user did when records another program moved stopped it: only a save has a
+// change of the user's to keep from the table; a copy, a printout, a comparison or a letter of the
+// record shown only reads it, and the user changed nothing.
+std::string movedWhatBecameOf(const FileOperation* operation) {
+    if (!operation)
+        return " Es wurde nichts geschrieben, auch nicht in einen anderen Satz."_cp;
+    switch (operation->kind()) {
+        case FileOperation::Kind::save:
+            return " Ihre Änderung wurde nicht gesichert, auch nicht in einen anderen Satz."_cp;
+        case FileOperation::Kind::remove:
+            return " Es wurde nichts gelöscht, auch kein anderer Satz."_cp;
+        case FileOperation::Kind::change:
+            return " Es wurde nichts geändert, auch kein anderer Satz."_cp;
+        case FileOperation::Kind::look:
+            break;
+    }
+    return " Es wurde nichts ausgegeben, und in die Tabelle wurde nichts geschrieben."_cp;
 }
 
 // What failed, in plain words by the runtime's generic code. The engine's own description is
@@ -183,8 +197,7 @@ std::string plainReason(const host::Error& error, const FileOperation* operation
                     : "Seit das Fenster den Satz gelesen hat, hat ein anderes Programm Sätze der Tabelle "
                       "verschoben, etwa beim Packen oder Sortieren: ob unter seiner Nummer noch derselbe Satz "
                       "steht, lässt sich nicht sagen."_cp) +
-               (deleting(operation) ? " Es wurde nichts gelöscht, auch kein anderer Satz."_cp
-                                    : " Ihre Änderung wurde nicht gesichert, auch nicht in einen anderen Satz."_cp);
+               movedWhatBecameOf(operation);
     if (directory && error.osCode == ENOENT)
         return "Das Datenverzeichnis ist nicht vorhanden.";
     if (directory && error.osCode == EROFS)
@@ -307,16 +320,33 @@ std::string whatToDo(const host::Error& error, const std::optional<StationHolder
     // Nothing was saved or deleted, and the window's operation opens the table again, which builds
     // the indexes refused (none where they were built again already) and looks for the record read:
     // its own words, before those of another program's write in general.
-    if (error.genCode == host::gen::kMovedUnderIndexes)
-        return (deleting(operation) ? std::string() : "Was im Fenster steht, bleibt dort stehen.;"_cp) +
-               (error.count > 0 ? "Die Indexdateien werden neu aufgebaut, sobald ein Fenster der Tabelle geöffnet "
-                                  "wird und keine andere Station einen ihrer Sätze gesperrt hält. Das Fenster "
-                                  "öffnet die Tabelle dazu neu"_cp
-                                : "Das Fenster öffnet die Tabelle neu"_cp) +
-               (deleting(operation) ? " und sucht den Satz, den Sie löschen wollten: bitte prüfen Sie, welchen "
-                                      "Satz es zeigt, bevor Sie noch einmal löschen."_cp
-                                    : " und sucht den Satz, den Sie bearbeiten: bitte prüfen Sie ihn und sichern "
-                                      "Sie noch einmal."_cp);
+    if (error.genCode == host::gen::kMovedUnderIndexes) {
+        const std::string built = error.count > 0 ? "Die Indexdateien werden neu aufgebaut, sobald ein Fenster der "
+                                                    "Tabelle geöffnet wird und keine andere Station einen ihrer "
+                                                    "Sätze gesperrt hält."_cp
+                                                  : std::string();
+        // Only a window's operation opens the table again.
+        if (!operation)
+            return built + (built.empty() ? "" : " ") +
+                   "Bitte schließen Sie die Fenster dieser Tabelle und öffnen sie wieder."_cp;
+        const std::string opens = built.empty() ? "Das Fenster öffnet die Tabelle neu"_cp
+                                                : built + " Das Fenster öffnet die Tabelle dazu neu"_cp;
+        switch (operation->kind()) {
+            case FileOperation::Kind::remove:
+                return opens + " und sucht den Satz, den Sie löschen wollten: bitte prüfen Sie, welchen Satz es "
+                               "zeigt, bevor Sie noch einmal löschen."_cp;
+            case FileOperation::Kind::save:
+                return "Was im Fenster steht, bleibt dort stehen.;"_cp + opens +
+                       " und sucht den Satz, den Sie bearbeiten: bitte prüfen Sie ihn und sichern Sie noch "
+                       "einmal."_cp;
+            case FileOperation::Kind::change:
+            case FileOperation::Kind::look:
+                break;
+        }
+        // A window with edits keeps them; one without shows the record as it reads it again.
+        return opens + " und sucht den Satz, den es zeigte: bitte prüfen Sie, welchen Satz es zeigt, und "
+                       "versuchen Sie es dann noch einmal."_cp;
+    }
     // Built again from its table the index is right: a window's operation opens the table again,
     // which builds it where no other station holds a record of the table locked.
     if (outOfStep(error)) {

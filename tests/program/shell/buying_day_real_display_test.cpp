@@ -187,6 +187,13 @@ protected:
             const std::string text = p.ask("boxtext");
             const std::size_t code = text.find("Fehlercode: ");
             rows += "[" + box + (code == std::string::npos ? "" : " " + text.substr(code + 12, 2)) + "]\n";
+            // The comparison only reads the offer: its box tells of no change of the user's not saved.
+            if (code != std::string::npos && text.substr(code + 12, 2) == "43") {
+                EXPECT_NE(text.find("Es wurde nichts ausgegeben, und in die Tabelle wurde nichts geschrieben."),
+                          std::string::npos)
+                    << text;
+                EXPECT_EQ(text.find("Ihre Änderung"), std::string::npos) << text;
+            }
             p.key({"Return"});
             EXPECT_EQ(waitModal(p, "Angebote")["modal"], "Angebote");
             p.key({"alt+a"});

@@ -353,13 +353,13 @@ TEST(ErrorText, TellsAnIndexAnotherProgramLeftBehindAsOutOfDateNotAsDamage) {
     EXPECT_TRUE(damaged.starts_with("Die Datei ist beschädigt.;Datei: /d/LIEF1.NTX;")) << damaged;
 }
 
-// A save or a delete the engine refused because it cannot tell that the record at the window's
-// number is still the one read: another program's pack moved the records under the indexes (which
+// A save, a delete, or an output of the record shown (a copy, a printout, a comparison, a letter) the
+// engine refused because it cannot tell that the record at the window's number is still the one read: another program's pack moved the records under the indexes (which
 // the window's open builds again), or the indexes were built again since the read (nothing left to
 // build). Each box says what happened, that nothing was saved or deleted, whether the typing stays,
 // what the window does and what the user may do, in the words of the operation: a delete is never
 // told as a change not saved, nor an index build promised where none is to be made.
-TEST(ErrorText, TellsASaveOrADeleteRefusedForRecordsMovedUnderTheIndexesInItsOwnWords) {
+TEST(ErrorText, TellsEachOperationRefusedForRecordsMovedUnderTheIndexesInItsOwnWords) {
     const std::string kMoved =
         "Ein anderes Programm hat die Tabelle während der Arbeit geändert: ihre Sätze stehen nicht mehr unter "
         "den Nummern, unter denen die Indexdateien sie führen (etwa nach einem Packen).";
@@ -378,13 +378,30 @@ TEST(ErrorText, TellsASaveOrADeleteRefusedForRecordsMovedUnderTheIndexesInItsOwn
     const std::string kDeleteAgain =
         " und sucht den Satz, den Sie löschen wollten: bitte prüfen Sie, welchen Satz es zeigt, bevor Sie "
         "noch einmal löschen.";
+    // A copy, a printout, a comparison or a letter of the record shown only reads it: the user
+    // changed nothing, and is told that nothing went out.
+    const std::string kNothingOut = " Es wurde nichts ausgegeben, und in die Tabelle wurde nichts geschrieben.";
+    const std::string kLookAgain =
+        " und sucht den Satz, den es zeigte: bitte prüfen Sie, welchen Satz es zeigt, und versuchen Sie es "
+        "dann noch einmal.";
     struct Case {
         const char* what;
-        FileOperation::Kind kind;
+        std::optional<FileOperation::Kind> kind;
         uint32_t refused;  // the indexes the engine refused and noted to be built again
         std::string text;
     };
     const Case cases[] = {
+        {"a comparison or letter after the pack", FileOperation::Kind::look, 5,
+         kMoved + kNothingOut + kCodes + kBuilt + kLookAgain},
+        {"a copy of the record after another station built the indexes", FileOperation::Kind::look, 0,
+         kBuiltSinceTheRead + kNothingOut + kCodes + "Das Fenster öffnet die Tabelle neu" + kLookAgain},
+        {"another write of the window after the pack", FileOperation::Kind::change, 1,
+         kMoved + " Es wurde nichts geändert, auch kein anderer Satz." + kCodes + kBuilt + kLookAgain},
+        {"outside a window's operation", std::nullopt, 2,
+         kMoved + " Es wurde nichts geschrieben, auch nicht in einen anderen Satz." + kCodes +
+             "Die Indexdateien werden neu aufgebaut, sobald ein Fenster der Tabelle geöffnet wird und keine "
+             "andere Station einen ihrer Sätze gesperrt hält. Bitte schließen Sie die Fenster dieser Tabelle "
+             "und öffnen sie wieder."},
         {"a save after the pack", FileOperation::Kind::save, 2,
          kMoved + kNotSaved + kCodes + kKept + kBuilt + kSaveAgain},
         {"a save after another station built the indexes", FileOperation::Kind::save, 0,
@@ -399,8 +416,11 @@ TEST(ErrorText, TellsASaveOrADeleteRefusedForRecordsMovedUnderTheIndexesInItsOwn
         host::Error error("the table's records are not where its indexes file them", "/d/LIEF.DBF",
                           host::gen::kMovedUnderIndexes, ESTALE);
         error.count = c.refused;
-        FileOperation operation(c.kind);
-        EXPECT_EQ(host::cp850::toUtf8(errorText(error, std::nullopt, &operation)), c.text);
+        std::optional<FileOperation> operation;
+        if (c.kind)
+            operation.emplace(*c.kind);
+        EXPECT_EQ(host::cp850::toUtf8(errorText(error, std::nullopt, operation ? &*operation : nullptr)),
+                  c.text);
         EXPECT_FALSE(endsTheProgram(error));
     }
 }
