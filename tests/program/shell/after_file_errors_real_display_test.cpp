@@ -132,6 +132,57 @@ TEST_F(AfterFileErrorsTest, ASaveAfterAnotherProgramsPackIsRefusedAndLandsInItsO
     expectSupplierIndexesSound();
 }
 
+// Another program packs the suppliers while the window shows ALPHA, which the pack moves, and the
+// clerk changed nothing: she copies the record to the clipboard or prints it. Each is refused, as the
+// record at the window's number is another now, with a box that says that nothing went out and
+// nothing was written, never that a change of hers was not saved; the window, its table opened again,
+// shows ALPHA, and the copy made again is ALPHA's.
+TEST_F(AfterFileErrorsTest, AnOutputOfTheRecordShownAfterAnotherProgramsPackSaysNothingWentOut) {
+    struct Case {
+        const char* output;
+        const char* key;
+    } cases[] = {{"the copy to the clipboard", "F2"}, {"the printout of the record", "F3"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        xbase::writeTable(dir + "/data/LIEF.DBF", kSupplierFields, kSuppliersAPackMoves);
+        for (const char* index : {"LIEF1.NTX", "LIEF2.NTX", "LIEF3.NTX", "LIEF4.NTX"})
+            std::filesystem::remove(dir + "/data/" + index);
+        ASSERT_NO_FATAL_FAILURE(startAndEnd());
+        display_test::Program p({VOROVOZ_PROBED});
+        ASSERT_TRUE(p.ready());
+        fileMenu(p, "l");
+        ASSERT_EQ(waitActive(p, "Lieferanten")["active"], "Lieferanten");
+        p.ask("forms");
+        ASSERT_EQ(p.askUntil("text Lieferanten/Liefname", "ALPHA"), "ALPHA");
+        host::ProgramResult pack =
+            host::runProgram({"perl", "-e", host::db::test::kPerlAppendDeleteAndPack, dir + "/data/LIEF.DBF"});
+        ASSERT_EQ(pack.exitCode, 0) << pack.errors;
+        p.ask("clearclipboard");
+        p.key({c.key});
+        ASSERT_EQ(waitModal(p, "Fehler")["modal"], "Fehler");
+        const std::string text = p.ask("boxtext");
+        EXPECT_NE(text.find("Es wurde nichts ausgegeben, und in die Tabelle wurde nichts geschrieben."),
+                  std::string::npos)
+            << text;
+        EXPECT_NE(text.find("Fehlercode: 43"), std::string::npos) << text;
+        for (const char* never : {"Ihre Änderung", "sichern Sie"})
+            EXPECT_EQ(text.find(never), std::string::npos) << never << "\n" << text;
+        p.key({"Return"});
+        ASSERT_EQ(waitActive(p, "Lieferanten")["active"], "Lieferanten");
+        EXPECT_EQ(p.ask("clipboard"), "none") << "nothing went out";
+        p.ask("forms");
+        EXPECT_EQ(p.askUntil("text Lieferanten/Liefname", "ALPHA"), "ALPHA");
+        p.key({"F2"});
+        EXPECT_NE(askUntilHolding(p, "clipboard", "Alpha GmbH").find("ALPHA"), std::string::npos);
+        EXPECT_EQ(p.state()["modal"], "");
+        fileMenu(p, "e");
+        ASSERT_EQ(waitModal(p, "Beenden")["modal"], "Beenden");
+        EXPECT_EQ(confirmUntilExit(p), 0);
+        EXPECT_EQ(readTable("LIEF.DBF", "LIEFNAME"), "MEIER\nNORD\nALPHA\nBRAUN\nENDX\n") << "nothing written";
+        expectSupplierIndexesSound();
+    }
+}
+
 // Another program packs the suppliers while the clerk reads the question of her delete of ALPHA, the
 // supplier the window shows: ALPHA moves to the third number and BRAUN to its own. Her "Ja" deletes
 // no other supplier: one box says that nothing was deleted, and the window, its table opened again,
