@@ -183,6 +183,52 @@ TEST_F(AfterFileErrorsTest, AnOutputOfTheRecordShownAfterAnotherProgramsPackSays
     }
 }
 
+// Another program packs the requests while the request window shows 000001, which the pack moves to
+// the third number: the clerk prints its letters from the list dialog. Nothing is printed; the box
+// says that nothing went out and nothing was written, and the window, its table opened again, shows
+// 000001 again.
+TEST_F(AfterFileErrorsTest, ALetterOfTheRequestShownAfterAnotherProgramsPackSaysNothingWentOut) {
+    auto request = [](const char* number, const char* material) {
+        return std::vector<std::string>{number, "20261212", "", "", "20270108", material, "Teil", "", "", "1000",
+                                        "SÜD", ""};
+    };
+    xbase::writeTable(dir + "/data/VOROVOZ.DBF", xbase::kRequestFields,
+                      {request("000010", "M-10"), request("000020", "M-20"), request("000030", "M-30"),
+                       request("000001", "M-1"), request("000040", "M-40")});
+    ASSERT_NO_FATAL_FAILURE(startAndEnd());
+    display_test::Program p({VOROVOZ_PROBED});
+    ASSERT_TRUE(p.ready());
+    fileMenu(p, "v");
+    ASSERT_EQ(waitActive(p, "Vorovozn")["active"], "Vorovozn");
+    p.ask("forms");
+    ASSERT_EQ(p.askUntil("text Vorovozn/Anfrnr", "000001"), "000001");
+    host::ProgramResult pack =
+        host::runProgram({"perl", "-e", host::db::test::kPerlAppendDeleteAndPack, dir + "/data/VOROVOZ.DBF"});
+    ASSERT_EQ(pack.exitCode, 0) << pack.errors;
+    p.key({"F4"});
+    ASSERT_EQ(waitModal(p, "Vorovozn")["modal"], "Vorovozn");
+    p.key({"alt+d"});
+    ASSERT_EQ(waitModal(p, "Fehler")["modal"], "Fehler");
+    const std::string text = p.ask("boxtext");
+    EXPECT_NE(text.find("Es wurde nichts ausgegeben, und in die Tabelle wurde nichts geschrieben."),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("Fehlercode: 43"), std::string::npos) << text;
+    for (const char* never : {"Ihre Änderung", "sichern Sie"})
+        EXPECT_EQ(text.find(never), std::string::npos) << never << "\n" << text;
+    p.key({"Return"});
+    ASSERT_EQ(waitModal(p, "Vorovozn")["modal"], "Vorovozn");
+    EXPECT_TRUE(leaveListDialog(p));
+    EXPECT_EQ(printedFiles(), std::vector<std::string>{}) << "nothing printed";
+    ASSERT_EQ(waitActive(p, "Vorovozn")["active"], "Vorovozn");
+    p.ask("forms");
+    EXPECT_EQ(p.askUntil("text Vorovozn/Anfrnr", "000001"), "000001");
+    fileMenu(p, "e");
+    ASSERT_EQ(waitModal(p, "Beenden")["modal"], "Beenden");
+    EXPECT_EQ(confirmUntilExit(p), 0);
+    EXPECT_EQ(readTable("VOROVOZ.DBF", "ANFRNR"), "000010\n000020\n000001\n000040\nENDX\n") << "nothing written";
+}
+
 // Another program packs the suppliers while the clerk reads the question of her delete of ALPHA, the
 // supplier the window shows: ALPHA moves to the third number and BRAUN to its own. Her "Ja" deletes
 // no other supplier: one box says that nothing was deleted, and the window, its table opened again,
