@@ -1,0 +1,215 @@
+// Another program packs or sorts a master table while its window is open, at the real program on a
+// real X server: the window of users, suppliers or supplier groups shows ALFA, the record Perl's
+// XBase moves, and the clerk saves a field she typed or deletes the record. The save or delete goes
+// into no other record: it is refused with a box that says what became of it, the window shows ALFA
+// again with what was typed, and done again it lands in ALFA. Read back by Perl's XBase: every
+// record as the other program and the clerk left it, and every index sound.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/sys/program_run.h"
+#include "tests/platform/db/perl_pack.h"
+#include "tests/program/shell/clerk_day_fixture.h"
+#include "tests/program/shell/xbase_files.h"
+
+namespace {
+
+// A master window, its table and the record fields a case needs.
+struct MasterWindow {
+    const char* name;
+    const char* menuLetter;
+    const char* title;
+    const char* table;
+    std::vector<std::string> fields;  // for xbase::writeTable; the key first
+    const char* keyField;
+    const char* keyControl;
+    const char* editField;  // a field that is no key, typed into
+    const char* editControl;
+    std::vector<std::pair<std::string, std::vector<std::string>>> indexes;
+};
+
+const MasterWindow kUsers{"Users",
+                          "u",
+                          "User",
+                          "USER.DBF",
+                          {"NAME C 20", "ANREDE C 4", "TELEFON C 20", "TELEFAX C 20", "EMAIL C 30"},
+                          "NAME",
+                          "Name",
+                          "TELEFON",
+                          "Telefon",
+                          {{"USER1.NTX", {"NAME"}}}};
+const MasterWindow kSuppliers{"Suppliers",
+                              "l",
+                              "Lieferanten",
+                              "LIEF.DBF",
+                              xbase::kSupplierFields,
+                              "LIEFNAME",
+                              "Liefname",
+                              "NAME2",
+                              "Name2",
+                              {{"LIEF1.NTX", {"LIEFNAME"}},
+                               {"LIEF2.NTX", {"NAME1"}},
+                               {"LIEF3.NTX", {"PLZ", "LIEFNAME"}},
+                               {"LIEF4.NTX", {"ORT", "LIEFNAME"}}}};
+const MasterWindow kGroups{"Groups",
+                           "g",
+                           "Lieferantengruppen",
+                           "LIEFGRP1.DBF",
+                           {"CODE C 4", "BEN1 C 30", "BEN2 C 30"},
+                           "CODE",
+                           "Code",
+                           "BEN2",
+                           "Ben2",
+                           {{"LGRP11.NTX", {"CODE"}}, {"LGRP12.NTX", {"BEN1", "CODE"}}}};
+
+// What the other program does, and the keys of the records in record order before and after it:
+// ALFA, the first in key order, is the record it moves.
+struct OtherProgramsWrite {
+    const char* name;
+    const char* script;
+    std::vector<std::string> before;
+    std::vector<std::string> after;
+};
+
+// Appends ENDX, deletes the third record and packs: ALFA moves from the fourth number to the third,
+// BRAU takes its number; the count and the file's length stay.
+const OtherProgramsWrite kPack{"Pack",
+                               host::db::test::kPerlAppendDeleteAndPack,
+                               {"MEIR", "NORD", "ZETA", "ALFA", "BRAU", "OTTO"},
+                               {"MEIR", "NORD", "ALFA", "BRAU", "OTTO", "ENDX"}};
+// Exchanges the fifth and the sixth record in place, as a tool that sorts the table does.
+const OtherProgramsWrite kSort{"Sort",
+                               host::db::test::kPerlSwapFifthAndSixth,
+                               {"MEIR", "NORD", "ZETA", "BRAU", "ALFA", "OTTO"},
+                               {"MEIR", "NORD", "ZETA", "BRAU", "OTTO", "ALFA"}};
+
+enum class Action { save, remove };
+
+struct MovedCase {
+    const MasterWindow* window;
+    const OtherProgramsWrite* write;
+    Action action;
+};
+
+class RecordsMovedUnderWindowsTest : public ClerkDayTest, public ::testing::WithParamInterface<MovedCase> {
+protected:
+    // The records of the table: the key, and for every other field a text of the key's (a supplier's
+    // post code five digits, a country and a salutation as the forms offer them).
+    std::vector<std::vector<std::string>> records(const MasterWindow& w, const std::vector<std::string>& keys) {
+        std::vector<std::vector<std::string>> rows;
+        int number = 10000;
+        for (const std::string& key : keys) {
+            std::vector<std::string> row;
+            for (const std::string& field : w.fields) {
+                const std::string name = field.substr(0, field.find(' '));
+                if (name == w.keyField)
+                    row.push_back(key);
+                else if (name == "PLZ")
+                    row.push_back(std::to_string(number += 1111));
+                else if (name == "LKZ")
+                    row.push_back("D");
+                else if (name == "ANREDE")
+                    row.push_back("Herr");
+                else if (name == w.editField)
+                    row.push_back("");
+                else
+                    row.push_back(key + " " + name);
+            }
+            rows.push_back(row);
+        }
+        return rows;
+    }
+    std::string shownKey(display_test::Program& p, const std::string& form) {
+        return p.ask("text " + form + "/" + GetParam().window->keyControl);
+    }
+};
+
+TEST_P(RecordsMovedUnderWindowsTest, TheSaveOrDeleteGoesIntoNoOtherRecordAndLandsInItsOwnWhenDoneAgain) {
+    const MasterWindow& w = *GetParam().window;
+    const OtherProgramsWrite& write = *GetParam().write;
+    const bool saving = GetParam().action == Action::save;
+    const std::string table = dir + "/data/" + w.table;
+    xbase::writeTable(table, w.fields, records(w, write.before));
+    ASSERT_NO_FATAL_FAILURE(startAndEnd());
+
+    display_test::Program p({VOROVOZ_PROBED});
+    ASSERT_TRUE(p.ready());
+    fileMenu(p, w.menuLetter);
+    ASSERT_EQ(waitActive(p, w.title)["active"], w.title);
+    p.ask("forms");
+    ASSERT_EQ(p.askUntil("text " + std::string(w.title) + "/" + w.keyControl, "ALFA"), "ALFA");
+    const std::string edited = std::string(w.title) + " [geändert]";
+    if (saving)
+        EXPECT_EQ(typeInto(p, w.title, w.editControl, "Werk", "Werk", edited), "Werk");
+    host::ProgramResult other = host::runProgram({"perl", "-e", write.script, table});
+    ASSERT_EQ(other.exitCode, 0) << other.errors;
+    const std::string untouched = readTable(w.table, std::string(w.keyField) + " " + w.editField);
+
+    // Saved or deleted once: refused with a box that says nothing went elsewhere. The delete looks
+    // at the record before it asks, and again once the user said yes.
+    auto act = [&] {
+        p.key({saving ? "alt+s" : "alt+Delete"});
+        if (saving)
+            return;
+        if (waitModal(p, "Löschen")["modal"] == "Löschen")
+            p.key({"Return"});
+    };
+    p.key({saving ? "alt+s" : "alt+Delete"});
+    display_test::State s = p.waitUntil([](const display_test::State& s) { return !s["modal"].empty(); });
+    if (s["modal"] == "Löschen") {
+        p.key({"Return"});
+        s = p.waitUntil([](const display_test::State& s) { return !s["modal"].empty() && s["modal"] != "Löschen"; });
+    }
+    ASSERT_EQ(s["modal"], "Fehler");
+    const std::string text = p.ask("boxtext");
+    EXPECT_NE(text.find(saving ? "Ihre Änderung wurde nicht gesichert, auch nicht in einen anderen Satz."
+                               : "Es wurde nichts gelöscht, auch kein anderer Satz."),
+              std::string::npos)
+        << text;
+    p.key({"Return"});
+    EXPECT_EQ(readTable(w.table, std::string(w.keyField) + " " + w.editField), untouched) << "nothing written";
+
+    // The window shows ALFA again, what was typed still in it; done again, it lands in ALFA.
+    const std::string form = saving ? edited : std::string(w.title);
+    ASSERT_EQ(waitActive(p, form)["active"], form);
+    p.ask("forms");
+    EXPECT_EQ(p.askUntil("text " + form + "/" + w.keyControl, "ALFA"), "ALFA");
+    if (saving)
+        EXPECT_EQ(p.ask("text " + form + "/" + w.editControl), "Werk");
+    ASSERT_NO_FATAL_FAILURE(act());
+    EXPECT_EQ(waitActive(p, w.title)["active"], w.title);
+    EXPECT_EQ(p.state()["modal"], "");
+    fileMenu(p, "e");
+    ASSERT_EQ(waitModal(p, "Beenden")["modal"], "Beenden");
+    EXPECT_EQ(confirmUntilExit(p), 0);
+
+    std::string expected;
+    for (const std::string& key : write.after)
+        if (saving || key != "ALFA")
+            expected += key + "|" + (saving && key == "ALFA" ? "Werk" : "") + "\n";
+    EXPECT_EQ(readTable(w.table, std::string(w.keyField) + " " + w.editField), expected);
+    for (const auto& [index, fields] : w.indexes)
+        EXPECT_EQ(xbase::indexAgreement(table, dir + "/data/" + index, fields), "sound") << index;
+}
+
+std::vector<MovedCase> movedCases() {
+    std::vector<MovedCase> cases;
+    for (const MasterWindow* window : {&kUsers, &kSuppliers, &kGroups})
+        for (const OtherProgramsWrite* write : {&kPack, &kSort})
+            for (Action action : {Action::save, Action::remove})
+                cases.push_back({window, write, action});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Master, RecordsMovedUnderWindowsTest, ::testing::ValuesIn(movedCases()),
+                         [](const ::testing::TestParamInfo<MovedCase>& info) {
+                             return std::string(info.param.window->name) + info.param.write->name +
+                                    (info.param.action == Action::save ? "Save" : "Delete");
+                         });
+
+}  // namespace
