@@ -88,7 +88,7 @@ const OtherProgramsWrite kSort{"Sort",
                                {"MEIR", "NORD", "ZETA", "BRAU", "ALFA", "OTTO"},
                                {"MEIR", "NORD", "ZETA", "BRAU", "OTTO", "ALFA"}};
 
-enum class Action { save, remove };
+enum class Action { save, remove, next };
 
 struct MovedCase {
     const MasterWindow* window;
@@ -129,7 +129,87 @@ protected:
     }
 };
 
-TEST_P(RecordsMovedUnderWindowsTest, TheSaveOrDeleteGoesIntoNoOtherRecordAndLandsInItsOwnWhenDoneAgain) {
+// The window moves to the next record after the other program's write (a move that meets an index
+// the write left unfit says so, and the window opens its table again) and the clerk types into the
+// record it shows then and saves: whatever box comes, saved again after it, the typing lands in that
+// record and in no other.
+class MovedThenNextTest : public RecordsMovedUnderWindowsTest {};
+class MovedThenSavedOrDeletedTest : public RecordsMovedUnderWindowsTest {};
+
+TEST_P(MovedThenNextTest, AnEditAfterAMoveLandsInTheRecordShown) {
+    const MasterWindow& w = *GetParam().window;
+    const OtherProgramsWrite& write = *GetParam().write;
+    const std::string table = dir + "/data/" + w.table;
+    xbase::writeTable(table, w.fields, records(w, write.before));
+    ASSERT_NO_FATAL_FAILURE(startAndEnd());
+
+    display_test::Program p({VOROVOZ_PROBED});
+    ASSERT_TRUE(p.ready());
+    fileMenu(p, w.menuLetter);
+    ASSERT_EQ(waitActive(p, w.title)["active"], w.title);
+    p.ask("forms");
+    ASSERT_EQ(p.askUntil("text " + std::string(w.title) + "/" + w.keyControl, "ALFA"), "ALFA");
+    host::ProgramResult other = host::runProgram({"perl", "-e", write.script, table});
+    ASSERT_EQ(other.exitCode, 0) << other.errors;
+    p.key({"alt+Next"});
+    const std::string key = "text " + std::string(w.title) + "/" + w.keyControl;
+    p.waitUntil([&](const display_test::State& s) { return !s["modal"].empty() || p.ask(key) != "ALFA"; });
+    // A box the move met (its table opened again) is answered; the window shows a record then.
+    std::vector<std::string> moveBoxes;
+    for (int boxes = 0; boxes < 3 && !p.state()["modal"].empty(); ++boxes) {
+        moveBoxes.push_back("[" + p.state()["modal"] + "] " + p.ask("boxtext"));
+        p.key({"Return"});
+        p.waitUntil([](const display_test::State& s) { return s["modal"].empty(); });
+        p.ask("idle");
+    }
+    ASSERT_EQ(waitActive(p, w.title)["active"], w.title);
+    p.ask("forms");
+    // The record after ALFA in key order; a move that met an index the write left unfit said so.
+    const std::string shown = p.ask(key);
+    EXPECT_EQ(shown, "BRAU");
+    for (const std::string& box : moveBoxes)
+        EXPECT_NE(box.find("passt nicht mehr zu ihrer Tabelle"), std::string::npos) << box;
+    const std::string edited = std::string(w.title) + " [geändert]";
+    EXPECT_EQ(typeInto(p, w.title, w.editControl, "Werk", "Werk", edited), "Werk");
+    for (int saves = 0; saves < 3; ++saves) {
+        p.key({"alt+s"});
+        const display_test::State s = p.waitUntil(
+            [&](const display_test::State& s) { return !s["modal"].empty() || s["active"] == w.title; });
+        if (s["modal"].empty())
+            break;
+        p.key({"Return"});
+        p.waitUntil([](const display_test::State& s) { return s["modal"].empty(); });
+        p.ask("forms");
+        // The window keeps the typing on the record it was made on.
+        EXPECT_EQ(p.ask("text " + edited + "/" + w.keyControl), shown);
+        EXPECT_EQ(p.ask("text " + edited + "/" + w.editControl), "Werk");
+    }
+    EXPECT_EQ(waitActive(p, w.title)["active"], w.title);
+    fileMenu(p, "e");
+    ASSERT_EQ(waitModal(p, "Beenden")["modal"], "Beenden");
+    EXPECT_EQ(confirmUntilExit(p), 0);
+
+    std::string expected;
+    for (const std::string& key : write.after)
+        expected += key + "|" + (key == shown ? "Werk" : "") + "\n";
+    EXPECT_EQ(readTable(w.table, std::string(w.keyField) + " " + w.editField), expected) << shown;
+    // The next start builds what the other program left unfit and the window never met.
+    {
+        display_test::Program next({VOROVOZ_PROBED});
+        ASSERT_TRUE(next.ready());
+        next.ask("idle");
+        if (const std::string box = next.state()["modal"]; !box.empty()) {
+            EXPECT_EQ(box, "Indexdateien");
+            next.key({"Return"});
+            next.waitUntil([](const display_test::State& s) { return s["modal"].empty(); });
+        }
+        EXPECT_EQ(endFromTheMenu(next), 0);
+    }
+    for (const auto& [index, fields] : w.indexes)
+        EXPECT_EQ(xbase::indexAgreement(table, dir + "/data/" + index, fields), "sound") << index;
+}
+
+TEST_P(MovedThenSavedOrDeletedTest, TheSaveOrDeleteGoesIntoNoOtherRecordAndLandsInItsOwnWhenDoneAgain) {
     const MasterWindow& w = *GetParam().window;
     const OtherProgramsWrite& write = *GetParam().write;
     const bool saving = GetParam().action == Action::save;
@@ -197,19 +277,22 @@ TEST_P(RecordsMovedUnderWindowsTest, TheSaveOrDeleteGoesIntoNoOtherRecordAndLand
         EXPECT_EQ(xbase::indexAgreement(table, dir + "/data/" + index, fields), "sound") << index;
 }
 
-std::vector<MovedCase> movedCases() {
+std::vector<MovedCase> movedCases(std::vector<Action> actions) {
     std::vector<MovedCase> cases;
     for (const MasterWindow* window : {&kUsers, &kSuppliers, &kGroups})
         for (const OtherProgramsWrite* write : {&kPack, &kSort})
-            for (Action action : {Action::save, Action::remove})
+            for (Action action : actions)
                 cases.push_back({window, write, action});
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Master, RecordsMovedUnderWindowsTest, ::testing::ValuesIn(movedCases()),
-                         [](const ::testing::TestParamInfo<MovedCase>& info) {
-                             return std::string(info.param.window->name) + info.param.write->name +
-                                    (info.param.action == Action::save ? "Save" : "Delete");
-                         });
+std::string caseName(const ::testing::TestParamInfo<MovedCase>& info) {
+    return std::string(info.param.window->name) + info.param.write->name +
+           (info.param.action == Action::save ? "Save" : info.param.action == Action::remove ? "Delete" : "Next");
+}
+
+INSTANTIATE_TEST_SUITE_P(Master, MovedThenSavedOrDeletedTest,
+                         ::testing::ValuesIn(movedCases({Action::save, Action::remove})), caseName);
+INSTANTIATE_TEST_SUITE_P(Master, MovedThenNextTest, ::testing::ValuesIn(movedCases({Action::next})), caseName);
 
 }  // namespace
