@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -294,5 +295,121 @@ std::string caseName(const ::testing::TestParamInfo<MovedCase>& info) {
 INSTANTIATE_TEST_SUITE_P(Master, MovedThenSavedOrDeletedTest,
                          ::testing::ValuesIn(movedCases({Action::save, Action::remove})), caseName);
 INSTANTIATE_TEST_SUITE_P(Master, MovedThenNextTest, ::testing::ValuesIn(movedCases({Action::next})), caseName);
+
+}  // namespace
+
+namespace {
+
+// The member rows of the supplier groups, CODE|LIEFNAME, in record order: G1 has ABEL and BAUER.
+const std::vector<std::vector<std::string>> kMembers = {{"G2", "ABEL"}, {"G2", "BAUER"}, {"G2", "CARL"},
+                                                        {"G1", "ABEL"}, {"G1", "BAUER"}, {"G2", "DORN"}};
+
+struct MembersCase {
+    const char* name;
+    const char* script;
+    bool adds;  // CARL added to G1, else ABEL removed from it
+};
+
+class MembersMovedTest : public ClerkDayTest, public ::testing::WithParamInterface<MembersCase> {};
+
+// Another program packs or sorts the member rows while the group window shows G1; the clerk then adds
+// a supplier to G1 or removes one in the two lists and saves. Whatever box comes, the rows of G1 are
+// as chosen, and the rows of the other group, and the row the pack appended, are as the other program
+// left them: no row of another group is removed, and none is added twice.
+TEST_P(MembersMovedTest, TheChoiceChangesTheRowsOfItsGroupAlone) {
+    const MembersCase& c = GetParam();
+    xbase::writeTable(dir + "/data/LIEF.DBF", xbase::kSupplierFields,
+                      {{"ABEL", "Abel KG", "", "", "D", "10115", "Berlin"},
+                       {"BAUER", "Bauer GmbH", "", "", "D", "20095", "Hamburg"},
+                       {"CARL", "Carl AG", "", "", "D", "50667", "Koeln"},
+                       {"DORN", "Dorn OHG", "", "", "D", "80331", "Muenchen"}});
+    xbase::writeTable(dir + "/data/LIEFGRP1.DBF", {"CODE C 4", "BEN1 C 30", "BEN2 C 30"},
+                      {{"G1", "Gruppe eins", ""}, {"G2", "Gruppe zwei", ""}});
+    xbase::writeTable(dir + "/data/LIEFGRP2.DBF", {"CODE C 4", "LIEFNAME C 10"}, kMembers);
+    ASSERT_NO_FATAL_FAILURE(startAndEnd());
+
+    display_test::Program p({VOROVOZ_PROBED});
+    ASSERT_TRUE(p.ready());
+    fileMenu(p, "g");
+    ASSERT_EQ(waitActive(p, "Lieferantengruppen")["active"], "Lieferantengruppen");
+    p.ask("forms");
+    ASSERT_EQ(p.askUntil("text Lieferantengruppen/Code", "G1"), "G1");
+    host::ProgramResult other = host::runProgram({"perl", "-e", c.script, dir + "/data/LIEFGRP2.DBF"});
+    ASSERT_EQ(other.exitCode, 0) << other.errors;
+    // Rows as sorted lines: the choice may write its rows at other numbers than they had.
+    auto sortedRows = [](const std::string& table, const std::vector<std::string>& more) {
+        std::istringstream lines(table);
+        std::vector<std::string> rows = more;
+        for (std::string line; std::getline(lines, line);)
+            rows.push_back(line);
+        std::sort(rows.begin(), rows.end());
+        std::string text;
+        for (const std::string& row : rows)
+            text += row + "\n";
+        return text;
+    };
+    // What the other program left of the other group's rows, its appended row included.
+    std::string others;
+    {
+        std::istringstream lines(readTable("LIEFGRP2.DBF", "CODE LIEFNAME"));
+        for (std::string line; std::getline(lines, line);)
+            if (!line.starts_with("G1|"))
+                others += line + "\n";
+    }
+
+    // The choice opened by its button: a box its look at the rows met first is answered, and the
+    // button pressed again.
+    std::vector<std::string> boxes;
+    for (int tries = 0; tries < 3 && p.state()["modal"] != "Lieferantenauswahl"; ++tries) {
+        ASSERT_TRUE(p.click("Lieferantengruppen/PBLief", 10, 10));
+        const display_test::State s = p.waitUntil([](const display_test::State& s) { return !s["modal"].empty(); });
+        if (s["modal"] == "Lieferantenauswahl")
+            break;
+        boxes.push_back("[" + s["modal"] + "] " + p.ask("boxtext"));
+        p.key({"Return"});
+        ASSERT_EQ(waitActive(p, "Lieferantengruppen")["active"], "Lieferantengruppen");
+        p.ask("forms");
+    }
+    ASSERT_EQ(p.state()["modal"], "Lieferantenauswahl") << ::testing::PrintToString(boxes);
+    p.ask("forms");
+    if (c.adds) {
+        ASSERT_TRUE(p.click("Lieferantenauswahl/lbRest", 20, 8));  // the first: CARL
+        ASSERT_TRUE(p.click("Lieferantenauswahl/PBHinz", 10, 10));
+    } else {
+        ASSERT_TRUE(p.click("Lieferantenauswahl/lbWahl", 20, 8));  // the first: ABEL
+        ASSERT_TRUE(p.click("Lieferantenauswahl/PBEntf", 10, 10));
+    }
+    ASSERT_TRUE(p.click("Lieferantenauswahl/PBSave", 10, 10));
+    for (int i = 0; i < 3; ++i) {
+        const display_test::State s = p.waitUntil([](const display_test::State& s) {
+            return s["modal"] != "Lieferantenauswahl" && (!s["modal"].empty() || s["active"] == "Lieferantengruppen");
+        });
+        if (s["modal"].empty())
+            break;
+        boxes.push_back("[" + s["modal"] + "] " + p.ask("boxtext"));
+        p.key({"Return"});
+        p.waitUntil([](const display_test::State& s) { return s["modal"].empty() || s["modal"] == "Lieferantenauswahl"; });
+    }
+    // The look that met the rows the other program moved said so, in the words of an index out of
+    // date, and no other box came.
+    for (const std::string& box : boxes)
+        EXPECT_NE(box.find("passt nicht mehr zu ihrer Tabelle"), std::string::npos) << box;
+    EXPECT_LE(boxes.size(), 1u) << ::testing::PrintToString(boxes);
+    fileMenu(p, "e");
+    ASSERT_EQ(waitModal(p, "Beenden")["modal"], "Beenden");
+    EXPECT_EQ(confirmUntilExit(p), 0);
+
+    const std::vector<std::string> chosen =
+        c.adds ? std::vector<std::string>{"G1|ABEL", "G1|BAUER", "G1|CARL"} : std::vector<std::string>{"G1|BAUER"};
+    EXPECT_EQ(sortedRows(readTable("LIEFGRP2.DBF", "CODE LIEFNAME"), {}), sortedRows(others, chosen));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Members, MembersMovedTest,
+    ::testing::Values(MembersCase{"PackAdd", host::db::test::kPerlAppendDeleteAndPack, true},
+                      MembersCase{"PackRemove", host::db::test::kPerlAppendDeleteAndPack, false},
+                      MembersCase{"SortAdd", host::db::test::kPerlSwapFifthAndSixth, true},
+                      MembersCase{"SortRemove", host::db::test::kPerlSwapFifthAndSixth, false}),
+    [](const ::testing::TestParamInfo<MembersCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
