@@ -1,7 +1,8 @@
 // Another program packs or sorts a master table while its window is open, at the real program on a
 // real X server: the window of users, suppliers or supplier groups shows ALFA, the record Perl's
-// XBase moves, and the clerk saves a field she typed or deletes the record. The save or delete goes
-// into no other record: it is refused with a box that says what became of it, the window shows ALFA
+// XBase moves, and the clerk saves a field she typed, deletes the record, or moves to the next one
+// and edits that; or the group window shows G1 and the clerk changes its members. Nothing goes into
+// another record or group: a refused save or delete says what became of it, the window shows ALFA
 // again with what was typed, and done again it lands in ALFA. Read back by Perl's XBase: every
 // record as the other program and the clerk left it, and every index sound.
 
