@@ -87,6 +87,8 @@
 #include "platform/gui/scroll_bar.h"
 #include "platform/gui/sle.h"
 #include "platform/gui/static.h"
+#include "platform/events/event_queue.h"
+#include "platform/qt/display.h"
 #include "platform/qt/testing/screen_grab.h"
 #include "platform/sys/tone.h"
 #include "platform/threads/host_lock.h"
@@ -139,8 +141,6 @@ std::string nameParts() {
             if (auto button = std::dynamic_pointer_cast<vkTbButton>(child); button && !button->lSeparator)
                 nameWindow(button, "tool " + std::to_string(button->ID()));
     nameWindow(std::dynamic_pointer_cast<host::Window>(app->Statusbar()), "statusbar");
-    if (auto bar = std::dynamic_pointer_cast<vkStatusBar>(app->Statusbar()))
-        nameWindow(std::dynamic_pointer_cast<host::Window>(bar->GetItem("ProgressBar")), "progressbar");
     nameWindow(std::dynamic_pointer_cast<host::Window>(app->Frame()), "appframe");
     nameWindow(std::dynamic_pointer_cast<host::Window>(app->Splash()), "splash");
     return std::to_string(named.size());
@@ -418,16 +418,36 @@ int main() {
             bar->RestoreStandingText();
             return std::string("cleared");
         });
-        // The progress item as the model holds it: "running <current> <message>" or "stopped".
+        // The progress item as the model holds it: "running <current> <message>" or "stopped". It
+        // is named "progressbar" from then on.
         display_probe::addCommand("progress", [](const std::string&) {
             auto bar = std::dynamic_pointer_cast<vkStatusBar>(APPSTATUSBAR());
             auto item = bar ? std::dynamic_pointer_cast<vkProgressItem>(bar->GetItem("ProgressBar")) : nullptr;
             if (!item)
                 return std::string("none");
+            nameWindow(item, "progressbar");
             if (!item->Running())
                 return std::string("stopped");
             return "running " + std::to_string(int(item->Current().number())) + " " +
                    host::cp850::toUtf8(item->SetMessage().text());
+        });
+        // The white pixels the screen shows in a named window right after its paint, asked within
+        // one command: no other thread draws between the paint and the look.
+        display_probe::addCommand("whiteafterpaint", [](const std::string& name) {
+            auto it = named.find(name);
+            auto window = it == named.end() ? nullptr : it->second.lock();
+            if (!window)
+                return std::string("unknown");
+            window->invalidateRect();
+            host::DispatchQueuedEvents();
+            host::qt::flushDisplay();
+            host::Image screen = host::qt::grabScreen();
+            host::qt::ScreenRect r = host::qt::screenRectOf(window);
+            long white = 0;
+            for (int y = std::max(r.y, 0); y < std::min(r.y + r.height, screen.height); ++y)
+                for (int x = std::max(r.x, 0); x < std::min(r.x + r.width, screen.width); ++x)
+                    white += (screen.pixels[std::size_t(y) * screen.width + x] & 0xFFFFFF) == 0xFFFFFF;
+            return std::to_string(white);
         });
         display_probe::addCommand("status", [](const std::string&) {
             auto bar = std::dynamic_pointer_cast<vkStatusBar>(APPSTATUSBAR());

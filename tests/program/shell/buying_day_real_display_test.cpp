@@ -548,9 +548,14 @@ TEST_P(KilledInTheMiddleOfASaveTest, AnotherProgramsLaterEditStaysAndTheDayGoesO
         while (!lower->state()["modal"].empty() && boxes.size() < 3) {
             boxes.push_back("[" + lower->state()["modal"] + "] " + lower->ask("boxtext"));
             // Behind the box the status bar's progress item shows what its model draws: the row of
-            // a start still at work, not an empty face (the item runs where the box comes from the
-            // start's look at the tables).
-            EXPECT_EQ(lower->ask("shows progressbar"), "0") << lower->ask("progress");
+            // a start still at work, its white trough, not an empty face, also right after a paint
+            // of the field (the item runs where the box comes from the start's look at the tables).
+            // (The message's smoothed edges beyond the trough, drawn again at each step, may differ
+            // by a few pixels from the one drawing of the model; an empty face differs by the row.)
+            const std::string progress = lower->ask("progress");
+            EXPECT_LT(std::stol(lower->ask("shows progressbar")), 100) << progress;
+            if (progress.starts_with("running"))
+                EXPECT_GT(std::stol(lower->ask("whiteafterpaint progressbar")), 1000) << progress;
             closeBox(*lower);
             lower->ask("idle");
         }
