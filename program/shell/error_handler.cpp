@@ -439,7 +439,7 @@ std::string errorText(const host::Error& error, const std::optional<StationHolde
                                   : whatToDo(error, holder, operation));
 }
 
-std::string noticeText(const host::Error& notice) {
+std::string noticeText(const host::Error& notice, const FileOperation* operation) {
     std::string records =
         notice.count == 1 ? std::string("einem Satz") : std::to_string(notice.count) + " Sätzen"_cp;
     // The engine writes a confirmed change again only where the table may lack it, and then whole
@@ -451,7 +451,10 @@ std::string noticeText(const host::Error& notice) {
            " Werte ersetzt, die ein anderes Programm danach geändert hatte (oder, nach einem Ausfall des "
            "Rechners, eine spätere, noch nicht bestätigte Änderung).;Datei: "_cp +
            notice.fileName +
-           ";Die Tabelle ist geöffnet, und das Programm arbeitet weiter. Bitte prüfen Sie diese Sätze."_cp;
+           // Heard after a close (a window's, the program's end) the table is no longer open, and the
+           // program may be ending: only an operation of a window uses the table and goes on with it.
+           (operation ? ";Die Tabelle ist geöffnet, und das Programm arbeitet weiter. Bitte prüfen Sie diese Sätze."_cp
+                      : ";Bitte prüfen Sie diese Sätze."_cp);
 }
 
 std::optional<StationHolder> stationHolding(const host::Error& error) {
@@ -501,7 +504,7 @@ void installStandardErrorHandler(std::function<void(int)> end) {
     });
     // The engine tells it once the call that met it has ended, no lock of it held while the box is up.
     host::setNoticeHandler([](const host::Error& notice) {
-        std::string text = noticeText(notice);
+        std::string text = noticeText(notice, FileOperation::current());
         std::string line = notice.description + ";" + text;
         for (char& c : line)
             if (c == ';')

@@ -36,9 +36,9 @@ std::string errorText(const host::Error& error, const std::optional<StationHolde
 
 // The text of the box for what the engine tells that failed nothing (host::gen::kForeignChangeReplaced:
 // confirmed changes the table may have lacked, written again whole field by field over values another
-// program changed since): what happened, in how many records, the table's file, and that the program
-// goes on.
-std::string noticeText(const host::Error& notice);
+// program changed since): what happened, in how many records, the table's file, and, where an
+// operation of a window heard it (and so goes on with the table open), that the program goes on.
+std::string noticeText(const host::Error& notice, const FileOperation* operation = nullptr);
 
 // For a sharing error on a file: the program that has the file alone now, if the system lists one.
 std::optional<StationHolder> stationHolding(const host::Error& error);

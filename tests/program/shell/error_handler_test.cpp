@@ -468,6 +468,27 @@ TEST_F(ErrorHandlerTest, ANoticeOfTheEngineIsShownInAnInformationBoxAndFailsNoOp
     }
 }
 
+// The same notice heard outside every operation of a window, as after the last close of the table (a
+// window closed, the program ending), says what was written again and where, but not that the table is
+// open and the program goes on: it may be neither.
+TEST_F(ErrorHandlerTest, ANoticeHeardAfterACloseDoesNotSayTheProgramGoesOnWithTheTable) {
+    installStandardErrorHandler([this](int status) { ends.push_back(status); });
+    EXPECT_TRUE(host::db::handled([] {
+        host::Error notice("1 record of the table held what none of the changes wrote", "/d/LIEF.DBF",
+                           host::gen::kForeignChangeReplaced);
+        notice.count = 1;
+        host::db::notify(notice);
+    }));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Hinweis");
+    std::string text = host::cp850::toUtf8(boxes[0].text);
+    for (const char* says : {"in einem Satz Werte ersetzt", ";Datei: /d/LIEF.DBF;", "Bitte prüfen Sie diese Sätze."})
+        EXPECT_NE(text.find(says), std::string::npos) << says << "\n" << text;
+    for (const char* never : {"geöffnet", "arbeitet weiter"})
+        EXPECT_EQ(text.find(never), std::string::npos) << never << "\n" << text;
+    EXPECT_TRUE(ends.empty());
+}
+
 // An operation that meets the same damaged file again and again (a walk, a window drawn again) shows
 // one box; every error still goes to the error stream and to whoever runs the operation, and the
 // next operation shows its own box. Errors an operation inside another did not take are the outer
