@@ -51,7 +51,9 @@
 //                    file whose name ends in <at> that follows the n-th write of one whose name ends
 //                    in <after>: a station killed in the middle of a save, between the files' writes
 // It takes no options. A run whose exit handlers start without the host lock ends with status 3 and
-// says so on the error stream.
+// says so on the error stream. Where VOROVOZ_PROBE_MACHINE names a machine, the program's tables take
+// it for a station of that machine, in the run VOROVOZ_PROBE_RUN names (of that machine since its last
+// start): a station of another machine on the same data directory, or one whose machine restarted.
 
 #include <algorithm>
 #include <atomic>
@@ -76,6 +78,7 @@
 #include "platform/core/cp850.h"
 #include "platform/core/text.h"
 #include "platform/db/db_file.h"
+#include "platform/db/machine_run.h"
 #include "platform/gfx/font.h"
 #include "platform/gui/clipboard.h"
 #include "platform/gui/combo_box.h"
@@ -323,6 +326,11 @@ std::string pressed(const std::string& name) {
 }  // namespace
 
 int main() {
+    if (const char* machine = std::getenv("VOROVOZ_PROBE_MACHINE"); machine && *machine) {
+        const char* run = std::getenv("VOROVOZ_PROBE_RUN");
+        host::db::setMachine(machine);
+        host::db::setMachineRun(std::string(machine) + ", run " + (run ? run : "1"));
+    }
     return vorovoz::runHost([] {
         // The exit handlers tear down windows that queued events still hold, which threads still
         // running (the status bar's clock) touch in their steps: like all other code of the
