@@ -12,6 +12,7 @@
 
 #include <signal.h>
 
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,9 @@ struct KilledStation {
     const char* script;
     const char* afterTheKill;  // what the offer table holds after the kill
     bool otherEndsFirst;       // the other station ends before the killed one is started again
+    // Where the killed station's start writes its save again: the other station's window read
+    // MÜLLER's offer before, and its save of a quantity there after it is refused.
+    bool writtenAgainUnderTheOthersWindow;
     const char* stored;        // what it holds at the day's end
     std::vector<std::string> told;  // when a box says that a value another program changed was written over
 };
@@ -41,8 +45,9 @@ const std::vector<std::string> kMachineAAfterItsRestart = {"VOROVOZ_PROBE_MACHIN
 
 class TwoMachinesTest : public BuyingDayTest, public ::testing::WithParamInterface<KilledStation> {
 protected:
-    // Every box any station showed, as "<when>: [title] text".
+    // Every box any station showed, as "<when>: [title] text", but for a save's refusal.
     std::vector<std::string> boxes;
+    std::vector<std::string> refusals;
 
     // Closes each box the station stands with, keeping its words.
     void readBoxes(display_test::Program& p, const std::string& when) {
@@ -84,8 +89,9 @@ protected:
 // never where the killed station's own machine goes on with the table in this run. Where that replaces
 // another program's later supplier, one box says so, naming the offer table and one record, and says
 // that the program goes on with the table only where it does; the killed station started again shows
-// the offer as stored, the other station's save lands in STRAUSS's offer alone, and the indexes fit
-// the table at the day's end.
+// the offer as stored, the other station's save lands in STRAUSS's offer alone (a save of MÜLLER's
+// offer it read before that offer was written again is refused, and writes nothing), and the indexes
+// fit the table at the day's end.
 TEST_P(TwoMachinesTest, EverySavedValueStaysWholeAndOnlyALostOneIsWrittenAgain) {
     const KilledStation& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(layTheDay(kTwoOffers));
@@ -131,8 +137,14 @@ TEST_P(TwoMachinesTest, EverySavedValueStaysWholeAndOnlyALostOneIsWrittenAgain) 
 
     // The killed station started again, on its machine's next run (after the other station ended, or
     // while it works), and its offer window opened.
-    if (c.otherEndsFirst)
+    if (c.otherEndsFirst) {
         end(*other, "the other's end");
+    } else if (c.writtenAgainUnderTheOthersWindow) {
+        const std::string first = offers();
+        focus(*other);
+        other->ask("forms");
+        ASSERT_NO_FATAL_FAILURE(standOn(*other, first.substr(0, first.find('|'))));
+    }
     killed = station(c.onMachineA ? kLower : kUpper, c.onMachineA ? kMachineAAfterItsRestart
                                                                    : std::vector<std::string>{});
     readBoxes(*killed, "the killed one's start");
@@ -146,6 +158,25 @@ TEST_P(TwoMachinesTest, EverySavedValueStaysWholeAndOnlyALostOneIsWrittenAgain) 
     const std::string supplier = std::string(c.stored).substr(0, std::string(c.stored).find('|'));
     ASSERT_NO_FATAL_FAILURE(standOn(*killed, supplier));
     EXPECT_EQ(killed->ask("text Angebote/Preis"), "9,99");
+    if (c.writtenAgainUnderTheOthersWindow) {
+        // A save goes only into the offer as the other station's window read it.
+        focus(*other);
+        other->ask("forms");
+        EXPECT_EQ(retype(*other, "Angebote [geändert]", "Menge", "7000", "7.000"), "7.000");
+        other->keyMovingFocus({"Tab"});
+        const std::string met = save(*other);
+        // The box says the offer was not saved: the window keeps the edit, saved nowhere, and the
+        // user undoes it (or the window read the offer again), and then shows it as stored.
+        EXPECT_NE(met, "");
+        refusals.push_back(met);
+        closeBox(*other);
+        other->ask("forms");
+        if (other->ask("text Angebote [geändert]/Menge") == "7.000")
+            other->key({"alt+r"});
+        EXPECT_EQ(waitActive(*other, "Angebote")["active"], "Angebote");
+        other->ask("forms");
+        EXPECT_EQ(other->askUntil("text Angebote/Liefname", supplier), supplier);
+    }
     if (!c.otherEndsFirst)
         end(*other, "the other's end");
     end(*killed, "the killed one's end");
@@ -176,6 +207,9 @@ TEST_P(TwoMachinesTest, EverySavedValueStaysWholeAndOnlyALostOneIsWrittenAgain) 
             EXPECT_NE(box.find("[Indexdateien] "), std::string::npos) << box;
         }
     EXPECT_EQ(told, c.told) << ::testing::PrintToString(boxes);
+    // The refusal's words, for whoever reads the run.
+    for (const std::string& refused : refusals)
+        std::cout << "refused: " << refused << "\n";
 }
 
 const char kSupplierAndPriceChanged[] =
@@ -190,17 +224,17 @@ INSTANTIATE_TEST_SUITE_P(
     Offers, TwoMachinesTest,
     ::testing::Values(
         KilledStation{"OnMachineABeforeItsRecord", true, 1, false, kSupplierAndPriceChanged, kBeforeTheRecord, false,
-                      kSaveWhole, {"the other's save"}},
+                      false, kSaveWhole, {"the other's save"}},
         KilledStation{"OnMachineAAfterItsRecord", true, 2, false, kSupplierAndPriceChanged, kAfterTheRecord, false,
-                      kSaveWhole, {"the other's save"}},
+                      false, kSaveWhole, {"the other's save"}},
         KilledStation{"MachineAGoneAfterTheSave", true, 0, false, kSupplierAndPriceChanged, kAfterTheRecord, false,
-                      kSaveWhole, {"the killed one's window"}},
+                      true, kSaveWhole, {"the killed one's window"}},
         KilledStation{"MachineAGoneWithTheSavedSupplier", true, 0, true, kPriceChanged, kAfterTheRecord, false,
-                      kSaveWhole, {}},
+                      true, kSaveWhole, {}},
         KilledStation{"OnThisMachineAfterTheSave", false, 0, false, kSupplierAndPriceChanged, kAfterTheRecord, false,
-                      kOtherProgramsSupplier, {}},
+                      false, kOtherProgramsSupplier, {}},
         KilledStation{"OnThisMachineAfterTheSaveMachineAEndsFirst", false, 0, false, kSupplierAndPriceChanged,
-                      kAfterTheRecord, true, kSaveWhole, {"the other's end"}}),
+                      kAfterTheRecord, true, false, kSaveWhole, {"the other's end"}}),
     [](const ::testing::TestParamInfo<KilledStation>& info) { return std::string(info.param.name); });
 
 }  // namespace
