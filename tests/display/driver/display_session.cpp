@@ -66,12 +66,13 @@ struct XServer {
     explicit XServer(Desk desk) : kind(desk) {
         if (!missingTools(desk).empty())
             return;
-        bool windowManager = desk != Desk::bare;
+        bool windowManager = managed(desk);
         int fds[2];
         if (pipe(fds) != 0)
             return;
         fcntl(fds[0], F_SETFD, FD_CLOEXEC);
-        std::string size = std::to_string(screenWidth(desk)) + "x" + std::to_string(screenHeight(desk)) + "x24";
+        std::string size =
+            std::to_string(screenWidth(desk)) + "x" + std::to_string(screenHeight(desk)) + "x24";
         pid = spawnProgram({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", size, "-br",
                             "-nolisten", "tcp", "-noreset"},
                            environmentWithout({"DISPLAY="}));
@@ -97,8 +98,11 @@ struct XServer {
             display.clear();
         if (windowManager && !display.empty())
             startWindowManager(env);
-        if (!display.empty() && desk != Desk::bare)
+        if (!display.empty() && windowManager)
             layOut(desk);
+        // Asked where it shows a window, as at a managed desk.
+        else if (!display.empty() && desk != Desk::bare)
+            layout = ScreenLayout::connect(display);
     }
     void layOut(Desk desk) {
         layout = ScreenLayout::connect(display);
@@ -113,6 +117,11 @@ struct XServer {
         }
         if (!failed && (desk == Desk::smallWithPanel || desk == Desk::mediumWithPanel) && !layBottomPanel())
             failed = "openbox never left the panel out of its work area";
+        if (!failed && desk == Desk::smallWithSidePanel && !layout->addLeftPanel(kPanelHeight))
+            failed = "openbox never left the side panel out of its work area";
+        if (!failed && desk == Desk::unequalMonitors &&
+            !layout->setMonitors({{0, 0, 1024, 768}, {1024, 0, 800, 600}}))
+            failed = "the server refused the monitors";
         if (failed) {
             // Said here: a program started at no display looks like one that never answers.
             std::fprintf(stderr, "display test: the desk at %s did not come up: %s\n", display.c_str(),
@@ -188,6 +197,18 @@ XServer& server(Desk desk) {
             static XServer mediumWithPanel(desk);
             return mediumWithPanel;
         }
+        case Desk::smallWithSidePanel: {
+            static XServer smallWithSidePanel(desk);
+            return smallWithSidePanel;
+        }
+        case Desk::smallBare: {
+            static XServer smallBare(desk);
+            return smallBare;
+        }
+        case Desk::unequalMonitors: {
+            static XServer unequalMonitors(desk);
+            return unequalMonitors;
+        }
         default: {
             static XServer bare(desk);
             return bare;
@@ -197,13 +218,21 @@ XServer& server(Desk desk) {
 
 }  // namespace
 
+bool managed(Desk desk) {
+    return desk != Desk::bare && desk != Desk::smallBare;
+}
+
 int screenWidth(Desk desk) {
     switch (desk) {
         case Desk::twoMonitors:
         case Desk::panelOnOneMonitor:
             return 2560;
+        case Desk::unequalMonitors:
+            return 1824;
         case Desk::small:
         case Desk::smallWithPanel:
+        case Desk::smallWithSidePanel:
+        case Desk::smallBare:
             return 800;
         case Desk::medium:
         case Desk::mediumWithPanel:
@@ -217,9 +246,12 @@ int screenHeight(Desk desk) {
     switch (desk) {
         case Desk::small:
         case Desk::smallWithPanel:
+        case Desk::smallWithSidePanel:
+        case Desk::smallBare:
             return 600;
         case Desk::medium:
         case Desk::mediumWithPanel:
+        case Desk::unequalMonitors:
             return 768;
         default:
             return 1024;
@@ -280,7 +312,7 @@ std::unique_ptr<Program> startSelf(const std::string& filter, std::vector<std::s
 std::string missingTools(Desk desk) {
     std::string missing;
     for (const char* tool : {"Xvfb", "xdotool", "setxkbmap", "openbox"})
-        if ((desk != Desk::bare || std::string(tool) != "openbox") && findInPath(tool).empty())
+        if ((managed(desk) || std::string(tool) != "openbox") && findInPath(tool).empty())
             missing += (missing.empty() ? "" : " ") + std::string(tool);
     return missing;
 }
@@ -296,6 +328,11 @@ bool layBottomPanel(Desk desk) {
 ScreenRect shownWindow(Desk desk, const std::string& title) {
     XServer& x = server(desk);
     return x.layout ? x.layout->windowTitled(title) : ScreenRect{};
+}
+
+ScreenRect shownWithFrame(Desk desk, const std::string& title) {
+    XServer& x = server(desk);
+    return x.layout ? x.layout->windowWithFrame(title) : ScreenRect{};
 }
 
 std::vector<std::string> shownStates(Desk desk, const std::string& title) {

@@ -40,7 +40,26 @@ int waitProgram(pid_t pid);
 // along the bottom of the right one only. Small screens as users still have them, with the window
 // manager: `small`, 800 x 600; `smallWithPanel`, 800 x 600 with a panel along the bottom from the
 // start; `medium`, 1024 x 768; `mediumWithPanel`, 1024 x 768 with such a panel.
-enum class Desk { bare, windowManager, panel, twoMonitors, panelOnOneMonitor, small, smallWithPanel, medium, mediumWithPanel };
+enum class Desk {
+    bare,
+    windowManager,
+    panel,
+    twoMonitors,
+    panelOnOneMonitor,
+    small,
+    smallWithPanel,
+    medium,
+    mediumWithPanel,
+    // 800 x 600 with a task bar of kPanelHeight pixels along the left edge.
+    smallWithSidePanel,
+    // 800 x 600 without a window manager.
+    smallBare,
+    // Two monitors of different sizes side by side, their tops aligned: 1,024 x 768 (primary, left)
+    // and 800 x 600 (right); below the small one lies a strip of the screen no monitor shows.
+    unequalMonitors,
+};
+// Whether a window manager runs at the desk.
+bool managed(Desk desk);
 // The size of the desk's screen in pixels.
 int screenWidth(Desk desk);
 int screenHeight(Desk desk);
@@ -181,6 +200,8 @@ private:
 // Where the X server itself shows the window of that title on the desk's screen (root
 // coordinates, y down; a window manager's frame left out); invalid while it shows none.
 ScreenRect shownWindow(Desk desk, const std::string& title);
+// The same with the window manager's frame around it, its title bar included.
+ScreenRect shownWithFrame(Desk desk, const std::string& title);
 // The states the window manager gives the viewable window of that title (_NET_WM_STATE, the names
 // of its atoms, such as "_NET_WM_STATE_MAXIMIZED_VERT"); empty when it gives none or there is none.
 std::vector<std::string> shownStates(Desk desk, const std::string& title);

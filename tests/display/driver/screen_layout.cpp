@@ -126,25 +126,38 @@ bool ScreenLayout::windowManagerAnswers() {
 }
 
 bool ScreenLayout::addBottomPanel(int x, int width, int height) {
+    int screenHeight = c_->screen->height_in_pixels;
+    // left, right, top, bottom, then the start and end of each: the bottom strip from x on.
+    uint32_t strut[12] = {0, 0, 0, uint32_t(height), 0, 0, 0, 0, 0, 0, uint32_t(x), uint32_t(x + width - 1)};
+    return addPanel({x, screenHeight - height, width, height}, strut,
+                    [&](const ScreenRect& area) { return area.y + area.height <= screenHeight - height; });
+}
+
+bool ScreenLayout::addLeftPanel(int width) {
+    int screenHeight = c_->screen->height_in_pixels;
+    uint32_t strut[12] = {uint32_t(width), 0, 0, 0, 0, uint32_t(screenHeight - 1), 0, 0, 0, 0, 0, 0};
+    return addPanel({0, 0, width, screenHeight}, strut,
+                    [&](const ScreenRect& area) { return area.x >= width; });
+}
+
+bool ScreenLayout::addPanel(const ScreenRect& place, const uint32_t (&strut)[12],
+                            const std::function<bool(const ScreenRect&)>& leftOut) {
     xcb_connection_t* conn = c_->x;
     xcb_screen_t* screen = c_->screen;
-    int screenHeight = screen->height_in_pixels;
     xcb_window_t w = xcb_generate_id(conn);
     uint32_t values[] = {screen->black_pixel};
-    xcb_create_window(conn, XCB_COPY_FROM_PARENT, w, screen->root, int16_t(x), int16_t(screenHeight - height),
-                      uint16_t(width), uint16_t(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+    xcb_create_window(conn, XCB_COPY_FROM_PARENT, w, screen->root, int16_t(place.x), int16_t(place.y),
+                      uint16_t(place.width), uint16_t(place.height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
                       screen->root_visual, XCB_CW_BACK_PIXEL, values);
     xcb_atom_t type = c_->atom("_NET_WM_WINDOW_TYPE");
     xcb_atom_t dock = c_->atom("_NET_WM_WINDOW_TYPE_DOCK");
     xcb_change_property(conn, XCB_PROP_MODE_REPLACE, w, type, XCB_ATOM_ATOM, 32, 1, &dock);
     // The place is the panel's own (a user-given position and size): without it openbox places the
     // window as it places any new one, in the screen's middle on a small screen, over the programs.
-    uint32_t hints[18] = {1 | 2 | 4 | 8, uint32_t(x), uint32_t(screenHeight - height), uint32_t(width),
-                          uint32_t(height)};
-    xcb_change_property(conn, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18,
-                        hints);
-    // left, right, top, bottom, then the start and end of each: the bottom strip from x on.
-    uint32_t strut[12] = {0, 0, 0, uint32_t(height), 0, 0, 0, 0, 0, 0, uint32_t(x), uint32_t(x + width - 1)};
+    uint32_t hints[18] = {1 | 2 | 4 | 8, uint32_t(place.x), uint32_t(place.y), uint32_t(place.width),
+                          uint32_t(place.height)};
+    xcb_change_property(conn, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32,
+                        18, hints);
     xcb_change_property(conn, XCB_PROP_MODE_REPLACE, w, c_->atom("_NET_WM_STRUT_PARTIAL"), XCB_ATOM_CARDINAL,
                         32, 12, strut);
     xcb_change_property(conn, XCB_PROP_MODE_REPLACE, w, c_->atom("_NET_WM_STRUT"), XCB_ATOM_CARDINAL, 32, 4,
@@ -156,7 +169,7 @@ bool ScreenLayout::addBottomPanel(int x, int width, int height) {
     PollPause pause;
     for (;;) {
         ScreenRect area = workArea();
-        if (area.valid() && area.y + area.height <= screenHeight - height)
+        if (area.valid() && leftOut(area))
             return true;
         if (std::chrono::steady_clock::now() >= deadline)
             return false;
@@ -228,6 +241,21 @@ ScreenRect ScreenLayout::windowTitled(const std::string& title) {
     if (g && t)
         return {t->dst_x, t->dst_y, g->width, g->height};
     return {};
+}
+
+ScreenRect ScreenLayout::windowWithFrame(const std::string& title) {
+    ScreenRect r = windowTitled(title);
+    xcb_window_t w = viewableTitled(title);
+    if (!r.valid() || w == XCB_WINDOW_NONE)
+        return r;
+    Freed<xcb_get_property_reply_t> e(xcb_get_property_reply(
+        c_->x, xcb_get_property(c_->x, 0, w, c_->atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 0, 4),
+        nullptr));
+    if (!e || e->format != 32 || xcb_get_property_value_length(e.p) < 16)
+        return r;
+    // left, right, top, bottom
+    auto* v = static_cast<const uint32_t*>(xcb_get_property_value(e.p));
+    return {r.x - int(v[0]), r.y - int(v[2]), r.width + int(v[0] + v[1]), r.height + int(v[2] + v[3])};
 }
 
 std::vector<std::string> ScreenLayout::windowStates(const std::string& title) {

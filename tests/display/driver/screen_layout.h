@@ -4,6 +4,8 @@
 // as a task bar is), and monitors side by side (RandR monitors). The panel lives as long as the
 // connection that made it.
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +32,8 @@ public:
     // to x + width, with a strut reserving it; waits (bounded) until the window manager's work area
     // leaves it out. False when it never does.
     bool addBottomPanel(int x, int width, int height);
+    // The same along the whole left edge, `width` pixels wide.
+    bool addLeftPanel(int width);
     // The window manager's work area (_NET_WORKAREA, its first desktop); invalid when none is set.
     ScreenRect workArea();
 
@@ -40,6 +44,8 @@ public:
     // Where the X server shows the viewable window of that title (_NET_WM_NAME, UTF-8), in root
     // coordinates, its window manager's frame left out; invalid when there is none.
     ScreenRect windowTitled(const std::string& title);
+    // The same with the window manager's frame (its title bar and borders) around it.
+    ScreenRect windowWithFrame(const std::string& title);
     // The states the window manager gives that window (_NET_WM_STATE), by their atoms' names.
     std::vector<std::string> windowStates(const std::string& title);
 
@@ -49,6 +55,10 @@ private:
     // The viewable window of that title (XCB_WINDOW_NONE when there is none), as an X window id.
     unsigned viewableTitled(const std::string& title);
     explicit ScreenLayout(std::unique_ptr<Connection> c);
+    // Maps a dock window at `place` that reserves the strip `strut` (_NET_WM_STRUT_PARTIAL's twelve
+    // items) and waits (bounded) until the window manager's work area leaves it out.
+    bool addPanel(const ScreenRect& place, const uint32_t (&strut)[12],
+                  const std::function<bool(const ScreenRect&)>& leftOut);
     std::unique_ptr<Connection> c_;
 };
 

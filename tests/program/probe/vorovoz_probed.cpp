@@ -20,6 +20,10 @@
 //                    front) shows, as the user reads them: how many of them are wider than the
 //                    place the box gives them (cut at its edge), then each line in UTF-8, "|"
 //                    between; or "none"
+//   boxbuttons       names the buttons of the box in front (the alert box, else the library's
+//                    confirmation box) "boxbutton 1" to "boxbutton n", left to right; answers their
+//                    captions in UTF-8 without hot-key marks, "|" between, "*" after the one that
+//                    has the focus, "!" after one not whole inside the box; or "none"
 //   status           the status bar's message in UTF-8, or "none"
 //   clearstatus      ends the status bar's timed message now, so that the next one is told apart
 //   pressed <name>   "yes" while the named push button is held down, else "no"
@@ -87,6 +91,7 @@
 #include "platform/gui/list_box.h"
 #include "platform/gui/message_box_window.h"
 #include "platform/gui/mle.h"
+#include "platform/gui/push_button.h"
 #include "platform/gui/scroll_bar.h"
 #include "platform/gui/sle.h"
 #include "platform/gui/static.h"
@@ -315,6 +320,51 @@ std::string boxLines() {
     return std::to_string(cut) + lines;
 }
 
+// The buttons of the box in front, named "boxbutton 1" to "boxbutton n" left to right: each
+// caption without its hot-key marks, "*" after the one with the focus, "!" after one that does not
+// lie whole inside the box's drawing area.
+std::string boxButtons() {
+    std::shared_ptr<host::Dialog> box = host::MessageBoxWindow::current();
+    if (!box)
+        box = ConfirmBoxWindow();
+    if (!box || !box->drawingArea())
+        return "none";
+    const host::SizeF room = box->drawingArea()->currentSize();
+    struct Button {
+        double x;
+        std::shared_ptr<host::Window> window;
+        host::Value caption;
+    };
+    std::vector<Button> buttons;
+    for (const auto& child : box->drawingArea()->childList()) {
+        host::Value caption;
+        if (auto b = std::dynamic_pointer_cast<vkPushButton>(child))
+            caption = static_cast<host::Static&>(*b).caption();
+        else if (auto b = std::dynamic_pointer_cast<host::PushButton>(child))
+            caption = b->caption();
+        else
+            continue;
+        buttons.push_back({child->currentPos().x, child, caption});
+    }
+    std::stable_sort(buttons.begin(), buttons.end(),
+                     [](const Button& a, const Button& b) { return a.x < b.x; });
+    std::string out;
+    auto focus = host::SetAppFocus();
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        const auto& b = buttons[i].window;
+        nameWindow(b, "boxbutton " + std::to_string(i + 1));
+        std::string text = buttons[i].caption.isText() ? buttons[i].caption.text() : std::string();
+        std::erase(text, '&');
+        std::erase(text, '~');
+        host::PointF at = b->currentPos();
+        host::SizeF size = b->currentSize();
+        bool whole =
+            at.x >= 0 && at.y >= 0 && at.x + size.width <= room.width && at.y + size.height <= room.height;
+        out += (i ? "|" : "") + host::cp850::toUtf8(text) + (focus == b ? "*" : "") + (whole ? "" : "!");
+    }
+    return out;
+}
+
 std::string pressed(const std::string& name) {
     auto it = named.find(name);
     auto button = std::dynamic_pointer_cast<vkPushButton>(it == named.end() ? nullptr : it->second.lock());
@@ -419,6 +469,7 @@ int main() {
             return text;
         });
         display_probe::addCommand("boxlines", [](const std::string&) { return boxLines(); });
+        display_probe::addCommand("boxbuttons", [](const std::string&) { return boxButtons(); });
         display_probe::addCommand("clearstatus", [](const std::string&) {
             auto bar = std::dynamic_pointer_cast<vkStatusBar>(APPSTATUSBAR());
             if (!bar)
