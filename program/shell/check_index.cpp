@@ -516,7 +516,14 @@ void CHECKINDEX() {
     host::ShowPaintedNow();
     std::string directory = dataDirectory();
     std::vector<std::string> lines;
+    // Nothing is indexed without a data directory to write in: the status bar must not say the
+    // indexing runs while the box says the program ends.
+    auto stopProgress = [&] {
+        if (progress)
+            progress->Stop();
+    };
     if (!directoryExists(directory)) {
+        stopProgress();
         // Made by nobody here: a wrong path in the settings must not leave empty tables somewhere.
         host::db::handled([&] {
             host::db::fail("Datenverzeichnis nicht gefunden"_cp, shownDirectory(directory), host::gen::kOpen,
@@ -525,6 +532,7 @@ void CHECKINDEX() {
     } else if (::access(directory.c_str(), W_OK) != 0) {
         // Every save, lock and index in it needs to write there: said once, before any table fails.
         int reason = errno;
+        stopProgress();
         host::db::handled([&] {
             host::db::fail("Datenverzeichnis schreibgeschützt"_cp, shownDirectory(directory),
                            host::gen::kWrite, reason);
@@ -550,8 +558,7 @@ void CHECKINDEX() {
         if (std::find(created.begin(), created.end(), "ANFRNR") != created.end())
             ensureCounterRecord();
     }
-    if (progress)
-        progress->Stop();
+    stopProgress();
     if (!lines.empty()) {
         std::string text;
         for (const std::string& line : lines)
