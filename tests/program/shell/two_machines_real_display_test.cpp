@@ -40,6 +40,8 @@ struct KilledStation {
     std::vector<std::string> told;  // when a box says that a value another program changed was written over
 };
 
+void PrintTo(const KilledStation& station, std::ostream* out) { *out << station.name; }
+
 const std::vector<std::string> kMachineA = {"VOROVOZ_PROBE_MACHINE=A", "VOROVOZ_PROBE_RUN=1"};
 const std::vector<std::string> kMachineAAfterItsRestart = {"VOROVOZ_PROBE_MACHINE=A", "VOROVOZ_PROBE_RUN=2"};
 
