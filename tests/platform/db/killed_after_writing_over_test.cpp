@@ -194,6 +194,10 @@ protected:
     void completeAtTheLastCloseBesideAToolsReadLock(const Machine& machineOfC);
     void completeAUnitAndBeKilledAtEachStep(bool besideAReader);
     void completeAUnitReadingAndBeKilledAtEachStep(const Machine& machineOfC);
+    // After C completed B's rename and heard `heardByC` records (the log keeping them where `kept`),
+    // the next station saves record 8: B's rename stands whole and filed, Perl finds it, the unit's
+    // mark is cleared, and the record completed over the tool's change is told once.
+    void nextSaveFindsBertaToldOnce(const NoticeLog& notices, int heardByC, bool kept);
 };
 
 // Whether the header of the table's log still keeps records to be told for a station whose handler
@@ -212,6 +216,21 @@ void expectToldOnce(int byC, int byD, bool keptAfterC, int records = 2) {
                                    "the note out: they are told again";
     else
         EXPECT_EQ(byC + byD, records) << "C told " << byC << ", D told " << byD;
+}
+
+void KilledAfterWritingOverTest::nextSaveFindsBertaToldOnce(const NoticeLog& notices, int heardByC, bool kept) {
+    WorkArea& w = area();
+    ASSERT_TRUE(w.goTo(8) && w.lockRecord(8) && w.fieldPut("PLZ", Value("88888")) && w.commit());
+    w.unlockAll();
+    ASSERT_TRUE(close());
+    ASSERT_TRUE(open("SUPPLIER") && area().addIndex(index()));
+    EXPECT_EQ(area().checkOrders(), "");
+    ASSERT_TRUE(close());
+    expectToldOnce(heardByC, int(notices.recordsWrittenOver()), kept, 1);
+    EXPECT_FALSE(keepsRecordsToBeTold(table())) << "the records to be told were left in the log";
+    EXPECT_EQ(recordBytes(table(), 7).substr(1, 10), "BERTA     ");
+    EXPECT_EQ(readFile(table())[dbf::kOffIncomplete], '\0');
+    expectPerlFindsBerta(table(), index());
 }
 
 // Another program sets both prices after A was killed. Station C writes A's units again as the first
@@ -414,18 +433,7 @@ void KilledAfterWritingOverTest::completeAUnitReadingAndBeKilledAtEachStep(const
         const int heardByC = recordsHeard(heard);
         const bool kept = keepsRecordsToBeTold(table());
 
-        WorkArea& w = area();
-        ASSERT_TRUE(w.goTo(8) && w.lockRecord(8) && w.fieldPut("PLZ", Value("88888")) && w.commit());
-        w.unlockAll();
-        ASSERT_TRUE(close());
-        ASSERT_TRUE(open("SUPPLIER") && area().addIndex(index()));
-        EXPECT_EQ(area().checkOrders(), "");
-        ASSERT_TRUE(close());
-        expectToldOnce(heardByC, int(notices.recordsWrittenOver()), kept, 1);
-        EXPECT_FALSE(keepsRecordsToBeTold(table())) << "the records to be told were left in the log";
-        EXPECT_EQ(recordBytes(table(), 7).substr(1, 10), "BERTA     ");
-        EXPECT_EQ(readFile(table())[dbf::kOffIncomplete], '\0');
-        expectPerlFindsBerta(table(), index());
+        ASSERT_NO_FATAL_FAILURE(nextSaveFindsBertaToldOnce(notices, heardByC, kept));
         ASSERT_FALSE(HasFailure());
         if (!killed(status)) {
             ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "C failed";
@@ -687,18 +695,7 @@ TEST_F(KilledAfterWritingOverTest, TheRecordAReaderCompletedBesideReadersOfTheTa
             const int heardByC = recordsHeard(heard);
             const bool kept = keepsRecordsToBeTold(table());
 
-            WorkArea& w = area();
-            ASSERT_TRUE(w.goTo(8) && w.lockRecord(8) && w.fieldPut("PLZ", Value("88888")) && w.commit());
-            w.unlockAll();
-            ASSERT_TRUE(close());
-            ASSERT_TRUE(open("SUPPLIER") && area().addIndex(index()));
-            EXPECT_EQ(area().checkOrders(), "");
-            ASSERT_TRUE(close());
-            expectToldOnce(heardByC, int(notices.recordsWrittenOver()), kept, 1);
-            EXPECT_FALSE(keepsRecordsToBeTold(table())) << "the records to be told were left in the log";
-            EXPECT_EQ(recordBytes(table(), 7).substr(1, 10), "BERTA     ");
-            EXPECT_EQ(readFile(table())[dbf::kOffIncomplete], '\0');
-            expectPerlFindsBerta(table(), index());
+            ASSERT_NO_FATAL_FAILURE(nextSaveFindsBertaToldOnce(notices, heardByC, kept));
             ASSERT_FALSE(HasFailure());
             if (!killed(status)) {
                 ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "C failed: " << byC.value_or("");
