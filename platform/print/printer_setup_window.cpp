@@ -1,5 +1,8 @@
 #include "platform/print/printer_setup_window.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/core/cp850.h"
 #include "platform/core/literal.h"
 #include "platform/core/text.h"
@@ -149,7 +152,24 @@ void PrinterSetupWindow::handleEvent(int code, const Value& mp1, const Value& mp
         finish(true);
         return;
     }
+    if (code == event::kKeyboard && (int(mp1.number()) == key::kTab || int(mp1.number()) == key::kShiftTab)) {
+        moveFocus(int(mp1.number()) == key::kTab ? 1 : -1);
+        return;
+    }
     Dialog::handleEvent(code, mp1, mp2);
+}
+
+void PrinterSetupWindow::moveFocus(int step) {
+    // Every control in the order it reads, round: a user without a mouse reaches the paper, the
+    // orientation, the file and both buttons.
+    std::vector<std::shared_ptr<Window>> ring{a4, letter, portrait, landscape, file, ok, cancel};
+    std::erase_if(ring, [](const std::shared_ptr<Window>& w) { return !w || w->status() != 1 || !w->isEnabled(); });
+    if (ring.empty())
+        return;
+    int n = int(ring.size());
+    auto at = std::find(ring.begin(), ring.end(), SetAppFocus());
+    int from = at == ring.end() ? (step > 0 ? n - 1 : 0) : int(at - ring.begin());
+    SetAppFocus(ring[std::size_t(((from + step) % n + n) % n)]);
 }
 
 bool Printer::setupDialog() {

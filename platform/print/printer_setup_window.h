@@ -1,7 +1,9 @@
 #pragma once
 // The printer's own setup dialog: paper (A4, Letter), orientation (portrait, landscape) and, for
 // the printer "PDF", the output file. Application-modal; "OK" keeps the choices, "Abbrechen",
-// Esc or closing keeps the settings as they were. GUI thread, host lock held.
+// Esc or closing keeps the settings as they were. Tab and Shift+Tab move the focus round its
+// controls; Space picks the focused choice; Enter presses the focused button, else OK. GUI thread,
+// host lock held.
 
 #include <memory>
 #include <optional>
@@ -37,6 +39,8 @@ public:
 private:
     void build();
     PrinterSettings chosen() const;
+    // Tab (step 1) and Shift+Tab (step -1): the focus to the next or previous control, round.
+    void moveFocus(int step);
 
     std::string printerName_;
     PrinterSettings settings_;

@@ -211,6 +211,60 @@ TEST_F(PrinterTest, TheSetupDialogKeepsTheChoicesOnOkOnly) {
     EXPECT_THAT(pdfInfo(other, "Page size"), HasSubstr("792 x 612"));
 }
 
+// Without a mouse: Tab goes round every control in reading order, Shift+Tab back; Space picks the
+// focused choice, and Enter on "Abbrechen" cancels.
+TEST_F(PrinterTest, TheSetupDialogIsWorkedByTheKeyboardAlone) {
+    Printer p("PDF");
+    auto control = [](PrinterSetupWindow& w, const std::string& name) -> std::shared_ptr<Window> {
+        if (name == "a4")
+            return w.a4;
+        if (name == "letter")
+            return w.letter;
+        if (name == "portrait")
+            return w.portrait;
+        if (name == "landscape")
+            return w.landscape;
+        if (name == "file")
+            return w.file;
+        return name == "ok" ? std::shared_ptr<Window>(w.ok) : std::shared_ptr<Window>(w.cancel);
+    };
+    struct Step {
+        int key;
+        std::string focus;  // where the focus is once the key is handled
+    };
+    const std::vector<Step> steps = {
+        {key::kTab, "cancel"},         {key::kTab, "a4"},        {key::kTab, "letter"},
+        {key::kTab, "portrait"},       {key::kTab, "landscape"}, {key::kTab, "file"},
+        {key::kTab, "ok"},             {key::kShiftTab, "file"}, {key::kShiftTab, "landscape"},
+        {key::kSpace, "landscape"},    {key::kTab, "file"},      {key::kTab, "ok"},
+        {key::kTab, "cancel"},
+    };
+    std::size_t next = 0;
+    bool landscapePicked = false;
+    test::setIdleHook([&] {
+        auto w = PrinterSetupWindow::current();
+        if (!w || w->status() != 1 || next > steps.size())
+            return;
+        auto focus = SetAppFocus();
+        if (next == 0)
+            EXPECT_EQ(focus, w->ok) << "the focus at the start";
+        else
+            EXPECT_EQ(focus, control(*w, steps[next - 1].focus)) << "after key " << next;
+        if (next == steps.size()) {
+            landscapePicked = w->landscape->selection();
+            ++next;
+            input::key(key::kEnter);  // on "Abbrechen"
+            return;
+        }
+        input::key(steps[next++].key);
+    });
+    EXPECT_FALSE(p.setupDialog());
+    test::setIdleHook({});
+    EXPECT_EQ(next, steps.size() + 1);
+    EXPECT_TRUE(landscapePicked);
+    EXPECT_EQ(p.settings().orientation, Orientation::portrait);
+}
+
 // A setup window taken down from outside was cancelled: its loop ends, the choices stay as they were
 // and the application is not left locked out.
 TEST_F(PrinterTest, ASetupDialogDestroyedFromOutsideKeepsTheChoicesAndLeavesNoModalWindow) {
