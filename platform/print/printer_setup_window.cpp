@@ -14,6 +14,7 @@
 #include "platform/gui/modal_loop.h"
 #include "platform/gui/push_button.h"
 #include "platform/gui/radio_button.h"
+#include "platform/gui/screen_areas.h"
 #include "platform/gui/sle.h"
 #include "platform/gui/static.h"
 
@@ -66,8 +67,13 @@ void PrinterSetupWindow::build() {
     double innerH = (pdf_ ? 6 : 4) * kRow + 70;
     auto frame = calcFrameRect({0, 0, kWidth, innerH});
     SizeF size{frame[2], frame[3]};
-    SizeF desk = AppDesktop()->currentSize();
-    init({}, {}, {(desk.width - size.width) / 2, (desk.height - size.height) / 2}, size);
+    // Centred in the free part of the monitor of the window it was opened from (the focus is on
+    // that window's button): on two monitors it comes up where the user looks, clear of the panels.
+    ScreenRectF work = screenAreaOf(SetAppFocus()).work;
+    init({}, {},
+         {work.pos.x + std::max(0.0, (work.size.width - size.width) / 2),
+          work.top() - size.height - std::max(0.0, (work.size.height - size.height) / 2)},
+         size);
     title("Eigenschaften: "_cp + printerName_);
     border(4);
     create();

@@ -21,7 +21,7 @@
 //                    place the box gives them (cut at its edge), then each line in UTF-8, "|"
 //                    between; or "none"
 //   boxbuttons       names the buttons of the box in front (the alert box, else the library's
-//                    confirmation box) "boxbutton 1" to "boxbutton n", left to right; answers their
+//                    confirmation box, else the printer's setup window) "boxbutton 1" to "boxbutton n", left to right; answers their
 //                    captions in UTF-8 without hot-key marks, "|" between, "*" after the one that
 //                    has the focus, "!" after one not whole inside the box; or "none"
 //   status           the status bar's message in UTF-8, or "none"
@@ -96,6 +96,7 @@
 #include "platform/gui/sle.h"
 #include "platform/gui/static.h"
 #include "platform/events/event_queue.h"
+#include "platform/print/printer_setup_window.h"
 #include "platform/qt/display.h"
 #include "platform/qt/testing/screen_grab.h"
 #include "platform/sys/tone.h"
@@ -327,6 +328,8 @@ std::string boxButtons() {
     std::shared_ptr<host::Dialog> box = host::MessageBoxWindow::current();
     if (!box)
         box = ConfirmBoxWindow();
+    if (!box)
+        box = host::PrinterSetupWindow::current();
     if (!box || !box->drawingArea())
         return "none";
     const host::SizeF room = box->drawingArea()->currentSize();
