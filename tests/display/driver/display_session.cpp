@@ -358,7 +358,14 @@ Program::Program(std::vector<std::string> argv, std::vector<std::string> extraEn
     replyFd_ = open((directory_ + "/reply").c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
     if (commandFd_ < 0 || replyFd_ < 0)
         return;
-    auto env = environmentWithout({"DISPLAY=", "QT_QPA_PLATFORM=", "WAYLAND_DISPLAY=", "VOROVOZ_PROBE="});
+    // A variable the case gives replaces the inherited one: with both in the block the program
+    // would read the first, the inherited one, and the case's (a PATH to a print system of its
+    // own) would never reach it.
+    std::vector<std::string> dropped = {"DISPLAY=", "QT_QPA_PLATFORM=", "WAYLAND_DISPLAY=", "VOROVOZ_PROBE="};
+    for (auto& e : extraEnvironment)
+        if (auto eq = e.find('='); eq != std::string::npos)
+            dropped.push_back(e.substr(0, eq + 1));
+    auto env = environmentWithout(dropped);
     env.push_back("DISPLAY=" + display);
     env.push_back("QT_QPA_PLATFORM=xcb");
     env.push_back("VOROVOZ_PROBE=" + directory_);

@@ -101,6 +101,7 @@ class Program {
 public:
     // Starts argv[0] with its arguments, DISPLAY set to the suite's server, Qt on xcb and the probe
     // on a directory of its own; waits (bounded) until the probe answers. `desk` chooses the server.
+    // A variable of `extraEnvironment` ("NAME=value") replaces the one the test runs with.
     explicit Program(std::vector<std::string> argv, std::vector<std::string> extraEnvironment = {},
                      Desk desk = Desk::bare);
     ~Program();

@@ -1,13 +1,13 @@
-// The print dialog of a list and the printer's setup window opened from it, with a printer whose
-// name is as long as a department's print server makes it, on 800 x 600, with a task bar at the
-// side, and on the smaller of two monitors of different sizes. Each window lies whole, its frame
-// and title bar included, in the part of the monitor its owner stands on that the bars leave free;
-// the printer's name is the one chosen; the setup window's buttons lie whole inside it, the first
-// has the focus and Tab reaches the other.
+// The print dialog of the supplier list and of the request list, and the printer's setup window
+// opened from it, with a printer whose name is as long as a department's print server makes it,
+// on 800 x 600, with a task bar at the side, and on the smaller of two monitors of different sizes.
+// Each window lies whole, its frame and title bar included, in the part of the monitor its owner
+// stands on that the bars leave free; the print system's printer is the one chosen; the setup
+// window's buttons lie whole inside it, the first has the focus and Tab reaches the other.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -49,23 +49,15 @@ std::string describe(const ScreenRect& r) {
 
 class PrinterSetupOnScreens : public ClerkDayTest, public ::testing::WithParamInterface<int> {
 protected:
-    void SetUp() override {
-        ClerkDayTest::SetUp();
-        if (IsSkipped())
-            return;
-        // The print system names one printer, the default: lpstat first on the program's PATH.
+    // The print system names one printer, the default: its lpstat first on the program's PATH.
+    std::vector<std::string> printSystem() const {
         std::filesystem::create_directories(dir + "/bin");
         std::ofstream(dir + "/bin/lpstat")
             << "#!/bin/sh\nif [ \"$1\" = -e ]; then echo '" << kPrinter << "'; exit 0; fi\n"
             << "echo 'system default destination: " << kPrinter << "'\n";
         std::filesystem::permissions(dir + "/bin/lpstat", std::filesystem::perms::owner_all);
         const char* path = std::getenv("PATH");
-        oldPath = path ? path : "";
-        ::setenv("PATH", (dir + "/bin:" + oldPath).c_str(), 1);
-    }
-    void TearDown() override {
-        ::setenv("PATH", oldPath.c_str(), 1);
-        ClerkDayTest::TearDown();
+        return {"PATH=" + dir + "/bin:" + (path ? path : "")};
     }
 
     // The window of that title, its frame included, whole in the screen's free part.
@@ -83,8 +75,6 @@ protected:
         EXPECT_LE(box.x + box.width, room.x + room.width) << where;
         EXPECT_LE(box.y + box.height, room.y + room.height) << where;
     }
-
-    std::string oldPath;
 };
 
 TEST_P(PrinterSetupOnScreens, ThePrintDialogAndThePrintersSetupLieOnTheirOwnersMonitorAndAnswerKeys) {
@@ -95,43 +85,50 @@ TEST_P(PrinterSetupOnScreens, ThePrintDialogAndThePrintersSetupLieOnTheirOwnersM
     std::filesystem::create_directories(dir + "/data");
     xbase::writeTable(dir + "/data/LIEF.DBF", xbase::kSupplierFields,
                       {{"ABEL", "Abel KG", "", "Hauptstr. 1", "D", "52062", "Aachen"}});
+    xbase::writeTable(
+        dir + "/data/VOROVOZ.DBF", xbase::kRequestFields,
+        {{"000001", "20261212", "ABEL", "", "20270108", "M-4711", "Deckel", "", "", "1000", "G1", ""}});
     std::ofstream(dir + "/VOROVOZ.INI", std::ios::binary)
         << "[DATA]\r\nDBF=./data\r\n[OPTIONS]\r\nCLOSE=OFF\r\nDRUCKERSETUP=ON\r\n";
     ASSERT_NO_FATAL_FAILURE(startAndEnd());
 
-    display_test::Program p({VOROVOZ_PROBED}, {}, s.desk);
+    display_test::Program p({VOROVOZ_PROBED}, printSystem(), s.desk);
     ASSERT_TRUE(p.ready());
     EXPECT_EQ(p.ask("idle"), "idle");
     if (*s.place) {
         EXPECT_EQ(p.ask("place " + std::string(s.place)), "placed");
     }
-    fileMenu(p, "l");
-    waitActive(p, "Lieferanten");
-    p.key({"F4"});
-    ASSERT_EQ(waitModal(p, "Lieferanten")["modal"], "Lieferanten");
-    p.key({"alt+d"});
-    ASSERT_EQ(waitModal(p, "Drucken")["modal"], "Drucken");
-    ASSERT_NO_FATAL_FAILURE(seeWhole(p, s, "Drucken"));
-    p.ask("forms");
-    EXPECT_EQ(p.ask("text Drucken/ComboBox"), kPrinter);
-    EXPECT_EQ(p.state()["focus"], "Drucken/PBOk");
-    for (int i = 0; i < 4 && p.state()["focus"] != "Drucken/PBDrucker"; ++i)
-        p.keyMovingFocus({"Tab"});
-    ASSERT_EQ(p.state()["focus"], "Drucken/PBDrucker");
-    p.key({"Return"});
+    // The supplier list and the request list, each from its record window.
+    for (const auto& [letter, list] : {std::pair<std::string, std::string>{"l", "Lieferanten"}, {"v", "Vorovozn"}}) {
+        SCOPED_TRACE(list);
+        fileMenu(p, letter);
+        waitActive(p, list);
+        p.key({"F4"});
+        ASSERT_EQ(waitModal(p, list)["modal"], list);
+        p.key({"alt+d"});
+        ASSERT_EQ(waitModal(p, "Drucken")["modal"], "Drucken");
+        ASSERT_NO_FATAL_FAILURE(seeWhole(p, s, "Drucken"));
+        p.ask("forms");
+        EXPECT_EQ(p.ask("text Drucken/ComboBox"), kPrinter);
+        EXPECT_EQ(p.state()["focus"], "Drucken/PBOk");
+        for (int i = 0; i < 4 && p.state()["focus"] != "Drucken/PBDrucker"; ++i)
+            p.keyMovingFocus({"Tab"});
+        ASSERT_EQ(p.state()["focus"], "Drucken/PBDrucker");
+        p.key({"Return"});
 
-    const std::string setup = "Eigenschaften: " + kPrinter;
-    ASSERT_EQ(waitModal(p, setup)["modal"], setup);
-    ASSERT_NO_FATAL_FAILURE(seeWhole(p, s, setup));
-    EXPECT_EQ(p.ask("boxbuttons"), "OK*|Abbrechen");
-    p.keyMovingFocus({"Tab"});
-    EXPECT_EQ(p.ask("boxbuttons"), "OK|Abbrechen*");
-    p.key({"Escape"});
-    ASSERT_EQ(waitModal(p, "Drucken")["modal"], "Drucken");
-    p.key({"Escape"});
-    ASSERT_EQ(waitModal(p, "Lieferanten")["modal"], "Lieferanten");
-    EXPECT_TRUE(leaveListDialog(p));
-    closeWindow(p, "Lieferanten");
+        const std::string setup = "Eigenschaften: " + kPrinter;
+        ASSERT_EQ(waitModal(p, setup)["modal"], setup);
+        ASSERT_NO_FATAL_FAILURE(seeWhole(p, s, setup));
+        EXPECT_EQ(p.ask("boxbuttons"), "OK*|Abbrechen");
+        p.keyMovingFocus({"Tab"});
+        EXPECT_EQ(p.ask("boxbuttons"), "OK|Abbrechen*");
+        p.key({"Escape"});
+        ASSERT_EQ(waitModal(p, "Drucken")["modal"], "Drucken");
+        p.key({"Escape"});
+        ASSERT_EQ(waitModal(p, list)["modal"], list);
+        EXPECT_TRUE(leaveListDialog(p));
+        closeWindow(p, list);
+    }
     EXPECT_EQ(endFromTheMenu(p), 0);
 }
 
