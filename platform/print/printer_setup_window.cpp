@@ -169,7 +169,8 @@ void PrinterSetupWindow::moveFocus(int step) {
     // Every control in the order it reads, round: a user without a mouse reaches the paper, the
     // orientation, the file and both buttons.
     std::vector<std::shared_ptr<Window>> ring{a4, letter, portrait, landscape, file, ok, cancel};
-    std::erase_if(ring, [](const std::shared_ptr<Window>& w) { return !w || w->status() != 1 || !w->isEnabled(); });
+    std::erase_if(ring,
+                  [](const std::shared_ptr<Window>& w) { return !w || w->status() != 1 || !w->isEnabled(); });
     if (ring.empty())
         return;
     int n = int(ring.size());

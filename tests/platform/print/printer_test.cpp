@@ -233,10 +233,10 @@ TEST_F(PrinterTest, TheSetupDialogIsWorkedByTheKeyboardAlone) {
         std::string focus;  // where the focus is once the key is handled
     };
     const std::vector<Step> steps = {
-        {key::kTab, "cancel"},         {key::kTab, "a4"},        {key::kTab, "letter"},
-        {key::kTab, "portrait"},       {key::kTab, "landscape"}, {key::kTab, "file"},
-        {key::kTab, "ok"},             {key::kShiftTab, "file"}, {key::kShiftTab, "landscape"},
-        {key::kSpace, "landscape"},    {key::kTab, "file"},      {key::kTab, "ok"},
+        {key::kTab, "cancel"},      {key::kTab, "a4"},        {key::kTab, "letter"},
+        {key::kTab, "portrait"},    {key::kTab, "landscape"}, {key::kTab, "file"},
+        {key::kTab, "ok"},          {key::kShiftTab, "file"}, {key::kShiftTab, "landscape"},
+        {key::kSpace, "landscape"}, {key::kTab, "file"},      {key::kTab, "ok"},
         {key::kTab, "cancel"},
     };
     std::size_t next = 0;

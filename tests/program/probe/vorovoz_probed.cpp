@@ -21,9 +21,10 @@
 //                    place the box gives them (cut at its edge), then each line in UTF-8, "|"
 //                    between; or "none"
 //   boxbuttons       names the buttons of the box in front (the alert box, else the library's
-//                    confirmation box, else the printer's setup window) "boxbutton 1" to "boxbutton n", left to right; answers their
-//                    captions in UTF-8 without hot-key marks, "|" between, "*" after the one that
-//                    has the focus, "!" after one not whole inside the box; or "none"
+//                    confirmation box, else the printer's setup window) "boxbutton 1" to
+//                    "boxbutton n", left to right; answers their captions in UTF-8 without hot-key
+//                    marks, "|" between, "*" after the one that has the focus, "!" after one not
+//                    whole inside the box; or "none"
 //   status           the status bar's message in UTF-8, or "none"
 //   clearstatus      ends the status bar's timed message now, so that the next one is told apart
 //   pressed <name>   "yes" while the named push button is held down, else "no"

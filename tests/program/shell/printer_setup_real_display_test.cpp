@@ -99,7 +99,8 @@ TEST_P(PrinterSetupOnScreens, ThePrintDialogAndThePrintersSetupLieOnTheirOwnersM
         EXPECT_EQ(p.ask("place " + std::string(s.place)), "placed");
     }
     // The supplier list and the request list, each from its record window.
-    for (const auto& [letter, list] : {std::pair<std::string, std::string>{"l", "Lieferanten"}, {"v", "Vorovozn"}}) {
+    for (const auto& [letter, list] :
+         {std::pair<std::string, std::string>{"l", "Lieferanten"}, {"v", "Vorovozn"}}) {
         SCOPED_TRACE(list);
         fileMenu(p, letter);
         waitActive(p, list);
