@@ -14,7 +14,12 @@ using std::chrono::microseconds;
 constexpr microseconds kDay = std::chrono::hours(24);
 
 std::mutex gClockMutex;
-std::shared_ptr<Clock> gClock;
+// Never destroyed: a thread the program leaves running to its end (one that posts an event, whose
+// waiters' wake reads the clock) still reads it while the process returns from main.
+std::shared_ptr<Clock>& installedClock() {
+    static auto& clock = *new std::shared_ptr<Clock>;
+    return clock;
+}
 std::atomic<bool> gSystemInUse{true};
 
 // Normalises a wall time whose time of day ran past midnight.
@@ -118,15 +123,16 @@ namespace clock {
 
 std::shared_ptr<Clock> current() {
     std::lock_guard lock(gClockMutex);
-    if (!gClock)
-        gClock = std::make_shared<SystemClock>();
-    return gClock;
+    std::shared_ptr<Clock>& clock = installedClock();
+    if (!clock)
+        clock = std::make_shared<SystemClock>();
+    return clock;
 }
 
 void install(std::shared_ptr<Clock> clock) {
     std::lock_guard lock(gClockMutex);
-    gClock = clock ? std::move(clock) : std::make_shared<SystemClock>();
-    gSystemInUse = dynamic_cast<SystemClock*>(gClock.get()) != nullptr;
+    installedClock() = clock ? std::move(clock) : std::make_shared<SystemClock>();
+    gSystemInUse = dynamic_cast<SystemClock*>(installedClock().get()) != nullptr;
 }
 
 bool systemInUse() {

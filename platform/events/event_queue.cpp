@@ -28,7 +28,9 @@ struct QueueState {
 };
 
 QueueState& queue() {
-    static QueueState q;
+    // Never destroyed: every thread may post, and one the program leaves running to its end (the end
+    // signals' watcher) still may while the process returns from main and its static objects end.
+    static QueueState& q = *new QueueState;
     return q;
 }
 

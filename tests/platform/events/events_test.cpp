@@ -1,4 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <thread>
+#include <vector>
 
 #include "platform/events/app_keys.h"
 #include "platform/events/key_codes.h"
@@ -7,6 +14,7 @@
 #include "platform/threads/sleep.h"
 #include "platform/threads/thread.h"
 #include "tests/platform/events/ui_test_support.h"
+#include "tests/platform/sys/self_run.h"
 
 namespace host::testing {
 namespace {
@@ -118,6 +126,53 @@ TEST_F(QueueTest, TheIdleHookAnswersANestedLoopThatWouldWait) {
     test::setIdleHook({});
     EXPECT_EQ(e.code, event::kClose);
     EXPECT_EQ(idleCalls, 1);
+}
+
+// A thread the program leaves running to its end (the end signals' watcher, a reader of commands)
+// may post while the process returns from main and its static objects end. The post must land in a
+// queue that is still whole: one already taken apart writes the event into memory that by then may
+// belong to someone else, and the exit dies by a signal or damages what it still has to do.
+void postWhileTheProcessEnds() {
+    static auto* target = new std::shared_ptr<EventTarget>(std::make_shared<EventTarget>());
+    // What the queue may have given back is handed out again, as the exit's other work does.
+    constexpr unsigned char kMark = 0xA5;
+    std::vector<std::vector<unsigned char>> taken;
+    for (std::size_t size = 16; size <= 1024; size += 8)
+        for (int i = 0; i < 4; ++i)
+            taken.emplace_back(size, kMark);
+    PostAppEvent(event::kUser + 5, Value(5), Value(), *target);
+    const bool othersWritten = std::any_of(taken.begin(), taken.end(), [&](const auto& block) {
+        return std::any_of(block.begin(), block.end(), [&](unsigned char b) { return b != kMark; });
+    });
+    if (othersWritten)
+        std::_Exit(2);
+}
+
+TEST(QueueAtExitTest, APostWhileTheProcessEndsLandsInAWholeQueue) {
+    if (std::getenv("QUEUE_AT_EXIT_CHILD")) {
+        // Registered before the queue is first used, the handler runs after the queue's own end
+        // would come, as a post of a thread left running can.
+        std::atexit(postWhileTheProcessEnds);
+        ASSERT_EQ(NextAppEvent(), 0);
+        // And a thread that posts and fetches all through the end, over whatever the posts reach.
+        static std::atomic<bool> posting{false};
+        std::thread([] {
+            auto target = std::make_shared<EventTarget>();
+            for (;;) {
+                PostAppEvent(event::kUser + 6, Value(6), Value(), target);
+                AppEvent();
+                posting = true;
+            }
+        }).detach();
+        while (!posting)
+            std::this_thread::yield();
+        std::exit(0);
+    }
+    pid_t child = testing_process::startSelf("QueueAtExitTest.*", {"QUEUE_AT_EXIT_CHILD=1"});
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
 }
 
 using FocusTest = UiTest;
