@@ -48,7 +48,9 @@ struct Probe {
 };
 
 Probe& probe() {
-    static Probe p;
+    // Never destroyed: the reader of commands runs to the process's end and still looks at it while
+    // the process returns from main.
+    static Probe& p = *new Probe;
     return p;
 }
 

@@ -1,11 +1,18 @@
 // The real program on a real X server (the display tests' Xvfb), driven by real input through
 // xdotool, with what X shows compared with the window model's own render of the same moment.
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "data_dir_fixture.h"
 #include "expected_files.h"
@@ -126,6 +133,65 @@ TEST_F(RealDisplayTest, TheExitHandlersRunWhileTheClockCannotTakeAStep) {
     ASSERT_TRUE(p.ready());
     EXPECT_EQ(p.ask("names"), "23");
     EXPECT_EQ(endByToolBar(p), 0);
+}
+
+// While "Beenden" ends the program, threads it leaves running still post to its event queue: the
+// end signals' watcher at a shutdown's SIGTERM, the probe's reader at a test's question. Each post
+// that comes while the process returns from main must find a queue that is whole: the program ends
+// with status 0, never by a signal after its tables' last closes. Each run keeps posting through the
+// whole end, so that some posts fall among the static objects' end.
+TEST_F(RealDisplayTest, PostsWhileTheProgramEndsLeaveItsEndWhole) {
+    struct Case {
+        const char* name;
+        bool bySignal;  // SIGTERM, else the probe's state question
+    };
+    for (const Case& c : {Case{"state questions", false}, Case{"SIGTERM", true}}) {
+        for (int run = 0; run < 6; ++run) {
+            SCOPED_TRACE(std::string(c.name) + ", run " + std::to_string(run));
+            display_test::Program p({VOROVOZ_PROBED});
+            ASSERT_TRUE(p.ready());
+            ASSERT_EQ(p.ask("names"), "23");
+            ASSERT_TRUE(p.click("tool 1010", 5, 5));
+            ASSERT_EQ(p.waitUntil([](const display_test::State& s) { return s["modal"] == "Beenden"; })["modal"],
+                      "Beenden");
+            const int pidFd = int(::syscall(SYS_pidfd_open, p.pid(), 0));
+            ASSERT_GE(pidFd, 0);
+            const std::string probe = p.probeDirectory();
+            std::atomic<bool> ended{false};
+            // The driver's own questions are answered before the poster reads answers away.
+            p.key({"Return"});
+            std::thread poster([&] {
+                const int command = ::open((probe + "/command").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                const int reply = ::open((probe + "/reply").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+                const std::string line = "0 state\n";
+                char drained[4096];
+                // A question goes as soon as the last is answered, as a test's wait asks; once the
+                // answers stop for a while (the program ends), one goes at every pace.
+                long unanswered = 0;
+                int pacesSinceAnswer = 0;
+                while (!ended) {
+                    if (c.bySignal)
+                        ::syscall(SYS_pidfd_send_signal, pidFd, SIGTERM, nullptr, 0);
+                    else if ((unanswered == 0 || pacesSinceAnswer > 100) &&
+                             ::write(command, line.data(), line.size()) > 0)
+                        ++unanswered;
+                    for (ssize_t n; (n = ::read(reply, drained, sizeof drained)) > 0; pacesSinceAnswer = 0)
+                        unanswered -= std::count(drained, drained + n, '\n');
+                    // A pace, not a wait for anything: posts come as often as a busy test asks.
+                    std::this_thread::sleep_for(std::chrono::microseconds(100));
+                    ++pacesSinceAnswer;
+                }
+                ::close(command);
+                ::close(reply);
+            });
+            pollfd gone{pidFd, POLLIN, 0};
+            ::poll(&gone, 1, int(display_test::faultBound().count()));
+            ended = true;
+            poster.join();
+            ::close(pidFd);
+            EXPECT_EQ(p.waitExit(), 0);
+        }
+    }
 }
 
 TEST_F(RealDisplayTest, TwoProgramsStartingTogetherOnAnEmptyDirectoryMakeEachFileOnce) {
