@@ -313,8 +313,9 @@ TEST_P(KilledInTheMiddleOfASaveTest, AnotherProgramsLaterEditStaysAndTheDayGoesO
             // by a few pixels from the one drawing of the model; an empty face differs by the row.)
             const std::string progress = lower->ask("progress");
             EXPECT_LT(std::stol(lower->ask("shows progressbar")), 100) << progress;
-            if (progress.starts_with("running"))
+            if (progress.starts_with("running")) {
                 EXPECT_GT(std::stol(lower->ask("whiteafterpaint progressbar")), 1000) << progress;
+            }
             closeBox(*lower);
             lower->ask("idle");
         }

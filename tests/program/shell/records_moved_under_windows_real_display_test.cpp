@@ -226,8 +226,9 @@ TEST_P(MovedThenSavedOrDeletedTest, TheSaveOrDeleteGoesIntoNoOtherRecordAndLands
     p.ask("forms");
     ASSERT_EQ(p.askUntil("text " + std::string(w.title) + "/" + w.keyControl, "ALFA"), "ALFA");
     const std::string edited = std::string(w.title) + " [geändert]";
-    if (saving)
+    if (saving) {
         EXPECT_EQ(typeInto(p, w.title, w.editControl, "Werk", "Werk", edited), "Werk");
+    }
     host::ProgramResult other = host::runProgram({"perl", "-e", write.script, table});
     ASSERT_EQ(other.exitCode, 0) << other.errors;
     const std::string untouched = readTable(w.table, std::string(w.keyField) + " " + w.editField);
@@ -261,8 +262,9 @@ TEST_P(MovedThenSavedOrDeletedTest, TheSaveOrDeleteGoesIntoNoOtherRecordAndLands
     ASSERT_EQ(waitActive(p, form)["active"], form);
     p.ask("forms");
     EXPECT_EQ(p.askUntil("text " + form + "/" + w.keyControl, "ALFA"), "ALFA");
-    if (saving)
+    if (saving) {
         EXPECT_EQ(p.ask("text " + form + "/" + w.editControl), "Werk");
+    }
     ASSERT_NO_FATAL_FAILURE(act());
     EXPECT_EQ(waitActive(p, w.title)["active"], w.title);
     EXPECT_EQ(p.state()["modal"], "");
