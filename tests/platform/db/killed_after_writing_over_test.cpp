@@ -198,6 +198,11 @@ protected:
     // the next station saves record 8: B's rename stands whole and filed, Perl finds it, the unit's
     // mark is cleared, and the record completed over the tool's change is told once.
     void nextSaveFindsBertaToldOnce(const NoticeLog& notices, int heardByC, bool kept);
+    // Readers R1 and R2 completed B's rename side by side, told the counts given and ended with the
+    // statuses given: the rename stands whole and filed, and between the readers and the stations
+    // after them the record is told once.
+    void twoReadersToldOnce(const std::vector<std::string>& counts, int status1, int status2,
+                            const NoticeLog& notices);
 };
 
 // Whether the header of the table's log still keeps records to be told for a station whose handler
@@ -218,7 +223,8 @@ void expectToldOnce(int byC, int byD, bool keptAfterC, int records = 2) {
         EXPECT_EQ(byC + byD, records) << "C told " << byC << ", D told " << byD;
 }
 
-void KilledAfterWritingOverTest::nextSaveFindsBertaToldOnce(const NoticeLog& notices, int heardByC, bool kept) {
+void KilledAfterWritingOverTest::nextSaveFindsBertaToldOnce(const NoticeLog& notices, int heardByC,
+                                                            bool kept) {
     WorkArea& w = area();
     ASSERT_TRUE(w.goTo(8) && w.lockRecord(8) && w.fieldPut("PLZ", Value("88888")) && w.commit());
     w.unlockAll();
@@ -228,6 +234,26 @@ void KilledAfterWritingOverTest::nextSaveFindsBertaToldOnce(const NoticeLog& not
     ASSERT_TRUE(close());
     expectToldOnce(heardByC, int(notices.recordsWrittenOver()), kept, 1);
     EXPECT_FALSE(keepsRecordsToBeTold(table())) << "the records to be told were left in the log";
+    EXPECT_EQ(recordBytes(table(), 7).substr(1, 10), "BERTA     ");
+    EXPECT_EQ(readFile(table())[dbf::kOffIncomplete], '\0');
+    expectPerlFindsBerta(table(), index());
+}
+
+void KilledAfterWritingOverTest::twoReadersToldOnce(const std::vector<std::string>& counts, int status1,
+                                                    int status2, const NoticeLog& notices) {
+    ASSERT_EQ(counts.size(), 2u);
+    for (const std::string& count : counts)
+        ASSERT_FALSE(count.starts_with("failed")) << count;
+    ASSERT_TRUE(WIFEXITED(status1) && WEXITSTATUS(status1) == 0) << "R1 failed";
+    ASSERT_TRUE(WIFEXITED(status2) && WEXITSTATUS(status2) == 0) << "R2 failed";
+    ASSERT_TRUE(close());
+    ASSERT_TRUE(open("SUPPLIER") && area().addIndex(index()));
+    EXPECT_EQ(area().checkOrders(), "");
+    ASSERT_TRUE(close());
+    EXPECT_EQ(std::stoi(counts[0]) + std::stoi(counts[1]) + int(notices.recordsWrittenOver()), 1)
+        << "the readers told " << counts[0] << " and " << counts[1] << ", the stations after them "
+        << notices.recordsWrittenOver();
+    EXPECT_FALSE(keepsRecordsToBeTold(table()));
     EXPECT_EQ(recordBytes(table(), 7).substr(1, 10), "BERTA     ");
     EXPECT_EQ(readFile(table())[dbf::kOffIncomplete], '\0');
     expectPerlFindsBerta(table(), index());
@@ -506,22 +532,7 @@ TEST_F(KilledAfterWritingOverTest, TwoReadersCompleteAUnitOnceAndTellItOnce) {
         if (*line != "waiting")
             counts.push_back(*line);
     const int status1 = waitForChild(r1), status2 = waitForChild(r2);
-    ASSERT_EQ(counts.size(), 2u);
-    for (const std::string& count : counts)
-        ASSERT_FALSE(count.starts_with("failed")) << count;
-    ASSERT_TRUE(WIFEXITED(status1) && WEXITSTATUS(status1) == 0) << "R1 failed";
-    ASSERT_TRUE(WIFEXITED(status2) && WEXITSTATUS(status2) == 0) << "R2 failed";
-    ASSERT_TRUE(close());
-    ASSERT_TRUE(open("SUPPLIER") && area().addIndex(index()));
-    EXPECT_EQ(area().checkOrders(), "");
-    ASSERT_TRUE(close());
-    EXPECT_EQ(std::stoi(counts[0]) + std::stoi(counts[1]) + int(notices.recordsWrittenOver()), 1)
-        << "the readers told " << counts[0] << " and " << counts[1] << ", the stations after them "
-        << notices.recordsWrittenOver();
-    EXPECT_FALSE(keepsRecordsToBeTold(table()));
-    EXPECT_EQ(recordBytes(table(), 7).substr(1, 10), "BERTA     ");
-    EXPECT_EQ(readFile(table())[dbf::kOffIncomplete], '\0');
-    expectPerlFindsBerta(table(), index());
+    twoReadersToldOnce(counts, status1, status2, notices);
 }
 
 // A station that opens the table only to read it, in a process of its own on machine, before station
@@ -635,22 +646,7 @@ TEST_F(KilledAfterWritingOverTest, TwoReadersBesideAToolsReadLockCompleteAUnitOn
     for (; line; line = told.getLine())
         if (*line != "waiting")
             counts.push_back(*line);
-    ASSERT_EQ(counts.size(), 2u);
-    for (const std::string& count : counts)
-        ASSERT_FALSE(count.starts_with("failed")) << count;
-    ASSERT_TRUE(WIFEXITED(status1) && WEXITSTATUS(status1) == 0) << "R1 failed";
-    ASSERT_TRUE(WIFEXITED(status2) && WEXITSTATUS(status2) == 0) << "R2 failed";
-    ASSERT_TRUE(close());
-    ASSERT_TRUE(open("SUPPLIER") && area().addIndex(index()));
-    EXPECT_EQ(area().checkOrders(), "");
-    ASSERT_TRUE(close());
-    EXPECT_EQ(std::stoi(counts[0]) + std::stoi(counts[1]) + int(notices.recordsWrittenOver()), 1)
-        << "the readers told " << counts[0] << " and " << counts[1] << ", the stations after them "
-        << notices.recordsWrittenOver();
-    EXPECT_FALSE(keepsRecordsToBeTold(table()));
-    EXPECT_EQ(recordBytes(table(), 7).substr(1, 10), "BERTA     ");
-    EXPECT_EQ(readFile(table())[dbf::kOffIncomplete], '\0');
-    expectPerlFindsBerta(table(), index());
+    twoReadersToldOnce(counts, status1, status2, notices);
 }
 
 // As above, one reader C, while the tool holds its read lock on the whole table and a user who may
