@@ -22,6 +22,17 @@
 
 namespace {
 
+// The box of an output a pack stopped (code 43) says that nothing went out and nothing was written,
+// and asks for no save: the user changed nothing.
+void expectNothingWentOut(const std::string& text) {
+    EXPECT_NE(text.find("Es wurde nichts ausgegeben, und in die Tabelle wurde nichts geschrieben."),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("Fehlercode: 43"), std::string::npos) << text;
+    for (const char* never : {"Ihre Änderung", "sichern Sie"})
+        EXPECT_EQ(text.find(never), std::string::npos) << never << "\n" << text;
+}
+
 using xbase::kSupplierFields;
 // Five suppliers, of which Perl's append, delete and pack (kPerlAppendDeleteAndPack) moves ALPHA to
 // the third number and BRAUN to ALPHA's.
@@ -161,12 +172,7 @@ TEST_F(AfterFileErrorsTest, AnOutputOfTheRecordShownAfterAnotherProgramsPackSays
         p.key({c.key});
         ASSERT_EQ(waitModal(p, "Fehler")["modal"], "Fehler");
         const std::string text = p.ask("boxtext");
-        EXPECT_NE(text.find("Es wurde nichts ausgegeben, und in die Tabelle wurde nichts geschrieben."),
-                  std::string::npos)
-            << text;
-        EXPECT_NE(text.find("Fehlercode: 43"), std::string::npos) << text;
-        for (const char* never : {"Ihre Änderung", "sichern Sie"})
-            EXPECT_EQ(text.find(never), std::string::npos) << never << "\n" << text;
+        expectNothingWentOut(text);
         p.key({"Return"});
         ASSERT_EQ(waitActive(p, "Lieferanten")["active"], "Lieferanten");
         EXPECT_EQ(p.ask("clipboard"), "none") << "nothing went out";
@@ -210,12 +216,7 @@ TEST_F(AfterFileErrorsTest, ALetterOfTheRequestShownAfterAnotherProgramsPackSays
     p.key({"alt+d"});
     ASSERT_EQ(waitModal(p, "Fehler")["modal"], "Fehler");
     const std::string text = p.ask("boxtext");
-    EXPECT_NE(text.find("Es wurde nichts ausgegeben, und in die Tabelle wurde nichts geschrieben."),
-              std::string::npos)
-        << text;
-    EXPECT_NE(text.find("Fehlercode: 43"), std::string::npos) << text;
-    for (const char* never : {"Ihre Änderung", "sichern Sie"})
-        EXPECT_EQ(text.find(never), std::string::npos) << never << "\n" << text;
+    expectNothingWentOut(text);
     p.key({"Return"});
     ASSERT_EQ(waitModal(p, "Vorovozn")["modal"], "Vorovozn");
     EXPECT_TRUE(leaveListDialog(p));
