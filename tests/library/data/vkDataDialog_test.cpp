@@ -429,6 +429,89 @@ TEST_F(DataDialogTest, AThreeStateBoxShowsAndSavesEachRecordsState) {
     EXPECT_EQ(stored(1), 2);
 }
 
+// A three-state box shown a record whose number is no state of it: the box shows that record as
+// undetermined instead of keeping the state of the record before, and a save of another field keeps
+// the number even where the box is written on every save; a click then gives the record a state.
+TEST_F(DataDialogTest, AThreeStateBoxShownANumberBeyondItsStatesKeepsTheNumber) {
+    ASSERT_TRUE(host::db::createTable("KONTAKT", {{"NAME", 'C', 10, 0}, {"STUFE", 'N', 2, 0}}));
+    host::db::select(1);
+    ASSERT_TRUE(host::db::open("KONTAKT", host::db::OpenOptions().setNewArea(false)));
+    for (auto [name, stufe] : {std::pair{"Alpha", 1}, std::pair{"Beta", 7}, std::pair{"Gamma", -1}}) {
+        ASSERT_TRUE(host::db::area().appendBlank());
+        host::db::area().fieldPut("NAME", name);
+        host::db::area().fieldPut("STUFE", host::Value(stufe));
+    }
+    host::db::area().commit();
+    host::db::area().unlockAll();
+    host::db::area().goTop();
+
+    dialog = host::make<vkDataDialog>();
+    ASSERT_EQ(dialog->ConnectDB(host::Value(1)), 1);
+    dialog->EnableAutoScroll(false);
+    dialog->Create(host::Value(), host::Value(), host::Value::array({10, 10}),
+                   host::Value::array({400, 300}));
+    host::Value area(std::static_pointer_cast<host::Object>(dialog->drawingArea()));
+    auto entry = vkSLE::New(area, {}, host::Value::array({80, 240}), host::Value::array({120, 20}));
+    entry->dataLink(host::db::fieldBlock("NAME", 1));
+    entry->Create();
+    auto box = vk3State::New(area, {}, host::Value::array({80, 200}), host::Value::array({120, 20}));
+    box->setCaption("Dringend");
+    box->dataLink(host::db::fieldBlock("STUFE", 1));
+    box->Create();
+    box->ForceWrite(true);
+    dialog->Show();
+    host::test::settle();
+    // Read through a work area of its own: a move of the dialog's would read its record again.
+    auto stored = [](uint32_t recno, const char* field = "STUFE") {
+        host::db::selectFree();
+        EXPECT_TRUE(host::db::open("KONTAKT", host::db::OpenOptions().setAlias("CHECK")));
+        host::db::area().goTo(recno);
+        host::Value value = host::db::area().fieldGet(field);
+        host::db::close();
+        host::db::select(1);
+        return value;
+    };
+    EXPECT_EQ(box->state(), 1);
+
+    for (uint32_t recno : {2u, 3u}) {
+        ASSERT_TRUE(dialog->Skip(1));
+        EXPECT_EQ(box->state(), 2) << "record " << recno << " shows the state of the record before";
+        EXPECT_EQ(dialog->GetChangeState(), 0);
+        typeInto(entry, "Bert");
+        ASSERT_TRUE(dialog->writeData());
+        EXPECT_EQ(stored(recno, "NAME").text().substr(0, 4), "Bert");
+    }
+    EXPECT_EQ(stored(2).number(), 7);
+    EXPECT_EQ(stored(3).number(), -1);
+
+    // An undo after a click shows the record undetermined again and still keeps its number.
+    host::db::area(1).goTo(2);
+    host::test::settle();
+    EXPECT_EQ(box->state(), 2);
+    host::input::click(box, {5, 10});
+    host::test::settle();
+    EXPECT_EQ(box->state(), 0);
+    EXPECT_EQ(dialog->GetChangeState(), 2);
+    dialog->UndoAll();
+    EXPECT_EQ(box->state(), 2);
+    typeInto(entry, "Berta");
+    ASSERT_TRUE(dialog->writeData());
+    EXPECT_EQ(stored(2).number(), 7);
+
+    // The user's click is a state, saved into the record shown; the record before shows its own.
+    host::db::area(1).goTo(2);
+    host::test::settle();
+    host::input::click(box, {5, 10});
+    host::test::settle();
+    ASSERT_TRUE(dialog->writeData());
+    EXPECT_EQ(stored(2).number(), 0);
+    EXPECT_EQ(stored(3).number(), -1);
+    host::db::area(1).goTo(1);
+    host::test::settle();
+    EXPECT_EQ(box->state(), 1);
+    EXPECT_EQ(stored(1).number(), 1);
+}
+
 // Radio buttons of one group on the form, each bound to a field of its own: the choice the user
 // makes is saved whole, the button it switched off included.
 TEST_F(DataDialogTest, ARadioButtonChoiceSavesTheButtonItSwitchedOffToo) {

@@ -65,6 +65,49 @@ TEST_F(ToggleTest, ThreeStateCyclesThroughUndetermined) {
     EXPECT_EQ(seen, "t(1/1) t(2/2) t(0/0) t(1/1) ");
 }
 
+// A value that is no state shows as undetermined, whatever the box showed before, and is what the
+// box hands back until a state is set: by a key, by the program, or by the value last set.
+TEST_F(ToggleTest, ThreeStateShownAValueThatIsNoStateShowsItUndeterminedAndKeepsIt) {
+    auto d = dialog("d");
+    std::string seen;
+    auto t = toggle<ThreeState>("t", trace, d->drawingArea(), 10, seen);
+    Value field;
+    t->dataLink(Block([&](const Args& a) {
+        if (!a.empty())
+            field = a[0];
+        return field;
+    }));
+    for (const Value& v : {Value(7), Value(-1), Value(2.5), Value("1")}) {
+        SCOPED_TRACE(valueOf(v));
+        t->setData(Value(1));
+        field = v;
+        t->setData();
+        EXPECT_EQ(t->state(), 2);
+        EXPECT_EQ(t->getData(), v);
+        EXPECT_EQ(field, v);
+        t->setData(Value(0));
+        EXPECT_EQ(t->undo(), Value(0));
+        t->setData(v);
+        t->selection(1);  // the program's state replaces the value
+        EXPECT_EQ(t->getData(), Value(1));
+        EXPECT_EQ(t->undo(), v);
+        EXPECT_EQ(t->state(), 2);
+    }
+    // The user's change starts from undetermined and is a state.
+    SetAppFocus(t);
+    run();
+    press(key::kSpace);
+    EXPECT_EQ(t->state(), 0);
+    EXPECT_EQ(t->getData(), Value(0));
+    EXPECT_EQ(seen, "t(0/0) ");
+    // Nothing read shows undetermined too, and a write gives the field that state.
+    t->setData(Value(1));
+    field = Value();
+    t->setData();
+    EXPECT_EQ(t->state(), 2);
+    EXPECT_EQ(t->getData(), Value(2));
+}
+
 TEST_F(ToggleTest, RadioButtonsOfAGroupAreExclusiveAndOnlyTheNewOneReports) {
     auto d = dialog("d", {100, 100}, {300, 300});
     std::string seen;
