@@ -4,6 +4,7 @@
 #include "library/application/vkSdiApp.h"
 
 #include "library/data/stacked_view.h"
+#include "library/data/vkSdiView.h"
 #include "library/dialogs/edit_protocol.h"
 #include "library/dialogs/message_table.h"
 #include "platform/events/event_queue.h"
@@ -153,6 +154,35 @@ TEST_F(SdiApp, ViewCommandsGoToTheCurrentViewOnly) {
     plain->log.clear();
     app->ViewAppend();
     EXPECT_TRUE(plain->log.empty());
+}
+
+// The library's own data views: each is kept under the number it was given before its creation,
+// once, and leaves the stack when it is destroyed, by the application or by itself.
+TEST_F(SdiApp, DataViewsEnterTheStackWhenCreatedAndLeaveItWhenDestroyed) {
+    std::vector<std::shared_ptr<vkSdiView>> data;
+    for (double id : {11, 12}) {
+        auto v = host::make<vkSdiView>();
+        EXPECT_EQ(v->GetDialog(), host::ObjectRef(app));
+        v->ViewID(id);
+        v->Create();
+        v->Create();  // a second creation adds nothing
+        data.push_back(v);
+    }
+    ASSERT_EQ(app->ViewStack().array()->size(), 5u);
+    EXPECT_EQ(app->GetView(11), host::ObjectRef(data[0]));
+    EXPECT_EQ(data[0]->parent(), app->drawingArea());
+    app->ShowView(12);
+    EXPECT_TRUE(data[1]->isVisible());
+    EXPECT_FALSE(data[0]->isVisible());
+    EXPECT_EQ(app->CurrentView(), host::ObjectRef(data[1]));
+
+    app->CloseView();
+    EXPECT_EQ(data[1]->status(), 0);
+    EXPECT_FALSE(app->GetView(12));
+    data[0]->Destroy();
+    data[0]->Destroy();
+    EXPECT_FALSE(app->GetView(11));
+    EXPECT_EQ(app->ViewStack().array()->size(), 3u);
 }
 
 TEST_F(SdiApp, ADisabledWindowDropsEveryKey) {

@@ -8,9 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "library/base/messages.h"
 #include "library/controls/vkGroup.h"
 #include "library/controls/vkPushButton.h"
+#include "library/controls/vkRadiobutton.h"
 #include "library/controls/vkSLE.h"
 #include "library/dialogs/app_functions.h"
 #include "library/dialogs/app_switches.h"
@@ -311,6 +314,82 @@ TEST_F(SdiViewTest, EnterInAGroupPressesTheViewsDefaultButton) {
     host::test::settle();
     EXPECT_EQ(pressed, 1);
     EXPECT_EQ(host::SetAppFocus(), host::ObjectRef(inner));
+}
+
+// The registry the first display collects: a group's members before the group, which alone is an
+// edit control; the default button the walk met last; a control for new records passed over while a
+// stored record shows; removal of one control, of a control never created, and of all.
+TEST_F(SdiViewTest, TheFirstDisplayRegistersGroupsButtonsAndControlsForNewRecords) {
+    makeSuppliers({"Alpha", "Beta"});
+    makeView();
+    ASSERT_EQ(view->ConnectDb(host::Value(1)), 1);
+    view->Create(host::Value(host_));
+    host::Value me(std::static_pointer_cast<host::Object>(view));
+    name = form.entry(200, "LIEFNAME");
+    plz = form.entry(170, "PLZ");
+    auto group =
+        host::make<vkGroup>(me, host::Value(), host::Value::array({250, 100}), host::Value::array({120, 90}));
+    group->Create();
+    host::Value inGroup(std::static_pointer_cast<host::Object>(group));
+    std::vector<std::shared_ptr<vkRadiobutton>> radios;
+    for (double y : {5, 30, 55}) {
+        radios.push_back(
+            vkRadiobutton::New(inGroup, {}, host::Value::array({5, y}), host::Value::array({100, 20})));
+        radios.back()->setCaption("&" + std::to_string(int(y)));
+        radios.back()->Create();
+    }
+    std::vector<std::shared_ptr<vkPushButton>> buttons;
+    for (double x : {10, 100}) {
+        buttons.push_back(host::make<vkPushButton>(me, host::Value(), host::Value::array({x, 20}),
+                                                   host::Value::array({80, 28})));
+        buttons.back()->SetDefault(true);
+        buttons.back()->Create();
+    }
+    view->RegisterAppendControl(host::Value(std::static_pointer_cast<host::Object>(name)));
+    ASSERT_EQ(view->GetAppendControls().array()->size(), 1u);
+    view->Show();
+    host::test::settle();
+
+    auto objects = [](const host::Value& list) {
+        std::vector<host::ObjectRef> out;
+        for (const host::Value& v : *list.array())
+            out.push_back(v.object());
+        return out;
+    };
+    std::vector<host::ObjectRef> all = objects(view->GetAllControls());
+    auto at = [&](const host::ObjectRef& o) { return std::find(all.begin(), all.end(), o) - all.begin(); };
+    ASSERT_EQ(all.size(), 8u);
+    for (auto& radio : radios)
+        EXPECT_LT(at(radio), at(group));
+    EXPECT_EQ(objects(view->GetEditControls()), (std::vector<host::ObjectRef>{plz, group}))
+        << "the name is for new records only, the buttons are no edit controls";
+    EXPECT_EQ(view->DefaultButton(), host::ObjectRef(buttons[1]));
+    EXPECT_EQ(view->GetFirstEditCtrl(), host::ObjectRef(plz));
+    EXPECT_EQ(host::SetAppFocus(), host::ObjectRef(plz));
+    view->SetLastFocusCtrl(radios[1]);
+    EXPECT_EQ(view->GetLastFocusCtrl(), host::ObjectRef(group));
+    EXPECT_FALSE(name->isEnabled());
+    ASSERT_TRUE(view->AppendData());
+    EXPECT_TRUE(view->IsAppendMode());
+    EXPECT_TRUE(name->isEnabled());
+    EXPECT_EQ(view->GetFirstEditCtrl(), host::ObjectRef(name));
+    view->GoTop();
+    view->ReadData();
+    EXPECT_FALSE(name->isEnabled());
+
+    // A control not created stays registered; a created one leaves the view and every list.
+    auto uncreated = vkSLE::New(me, {}, host::Value::array({80, 140}), host::Value::array({120, 20}));
+    view->RegisterControl(uncreated);
+    view->DelChild(uncreated);
+    EXPECT_EQ(view->GetAllControls().array()->size(), 9u);
+    view->DelChild(name);
+    EXPECT_TRUE(view->GetAppendControls().array()->empty());
+    EXPECT_EQ(view->GetAllControls().array()->size(), 8u);
+    view->UnregisterControl();
+    EXPECT_TRUE(view->GetAllControls().array()->empty());
+    EXPECT_TRUE(view->GetEditControls().array()->empty());
+    name.reset();
+    plz.reset();
 }
 
 TEST_F(SdiViewTest, AViewWithoutEditControlsOrWorkAreaRefusesWhatItCannotDo) {
