@@ -102,6 +102,18 @@ bool putAll(const FieldValues& write) {
     return true;
 }
 
+// A record appended for values that were then not written (a field refused its value) is taken
+// back: left blank, it would stand in the table as a record nobody entered. The engine's append has
+// already put it into the file, so it is marked deleted and committed; the pointer goes to the end
+// position, where the new record was asked for.
+void takeBackAppended(uint32_t recno) {
+    host::db::WorkArea& area = host::db::area();
+    area.discardChanges();
+    if (area.recno() == recno && area.deleteMark())
+        area.commit();
+    area.goTo(0);
+}
+
 }  // namespace
 
 bool DBRECLOCK(const host::Value& nRecno, const host::Value& nWait, const host::Value& lAsk) {
@@ -269,16 +281,20 @@ bool DBRECWRITEDATA(const host::Value& xField, const host::Value& xValue) {
     NotificationBracket bracket;
     LockWaitWatch watch;
     std::optional<uint32_t> ownLock;
+    bool appended = false;
     if (area.eof()) {
         if (!DBRECAPPEND())
             return false;
         ownLock = area.recno();
+        appended = true;
     } else if (!inLockList(area.recno())) {
         if (!DBRECLOCK({}, 10))
             return false;
         ownLock = area.recno();
     }
     bool written = putAll(*write) && area.commit();
+    if (!written && appended)
+        takeBackAppended(*ownLock);
     bracket.resume();
     // After the commit: the record reaches the disk before another station can lock it.
     if (ownLock)
@@ -296,7 +312,13 @@ bool DBRECAPPENDDATA(const host::Value& xField, const host::Value& xValue, const
     NotificationBracket bracket;
     if (!DBRECAPPEND(lAsk, lRelease))
         return false;
-    return DBRECWRITEDATA(xField, xValue);
+    host::db::WorkArea& area = host::db::area();
+    uint32_t recno = area.recno();
+    if (DBRECWRITEDATA(xField, xValue))
+        return true;
+    takeBackAppended(recno);
+    area.unlockRecord(recno);
+    return false;
 }
 
 int DBSET2ORDER(const host::Value& xOrder) {

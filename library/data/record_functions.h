@@ -77,11 +77,14 @@ bool DBRECDELETEEX(host::Value& nNeighbour, const host::Value& lAsk = {}, const 
 // record this area has not locked is locked first (wait count 10) and released after the commit; a
 // lock held before the call stays. Field names in a field array are replaced by their positions in
 // the caller's array. False, with nothing written or appended, for values that do not match the
-// fields or a field the table does not have; false when the lock or the append fails.
+// fields or a field the table does not have; false when the lock or the append fails. A record
+// appended for values a field then refuses is marked deleted and committed, and the pointer goes back
+// to the end position.
 bool DBRECWRITEDATA(const host::Value& xField, const host::Value& xValue);
 
 // DBRECAPPEND, then DBRECWRITEDATA on the new record, which stays locked for the caller. False when
-// no record was appended; fields and values that DBRECWRITEDATA would refuse append nothing.
+// no record was appended; fields and values that DBRECWRITEDATA would refuse append nothing, and a
+// record appended for values a field then refuses is taken back as there.
 bool DBRECAPPENDDATA(const host::Value& xField, const host::Value& xValue, const host::Value& lAsk = {},
                      const host::Value& lRelease = {});
 

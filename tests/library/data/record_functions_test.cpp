@@ -553,6 +553,38 @@ TEST_F(RecordChangeTest, WriteDataPutsBackWhatItWroteWhenAFieldRefusesItsValue) 
     EXPECT_EQ(host::db::area(other).fieldGet("PLZ").text(), "     ");
 }
 
+// A value the field refuses, given for a new record: the record appended for it is taken back, so
+// that no blank record stands in the table for another station or the next open to find, and the
+// pointer is back at the end position.
+TEST_F(RecordChangeTest, AWriteAtTheEndWhoseValueAFieldRefusesLeavesNoBlankRecord) {
+    host::db::test::ErrorLog log;
+    host::setErrorHandler(log.handler());
+    int other = secondArea();
+    for (bool viaAppendData : {false, true}) {
+        SCOPED_TRACE(viaAppendData ? "DBRECAPPENDDATA" : "DBRECWRITEDATA");
+        moveTo(0);
+        Value fields = Value::array({"LIEFNAME", "PREIS"});
+        Value values = Value::array({"Dorn", "text"});
+        EXPECT_FALSE(viaAppendData ? DBRECAPPENDDATA(fields, values) : DBRECWRITEDATA(fields, values));
+        EXPECT_FALSE(log.errors.empty());
+        log.errors.clear();
+        host::db::WorkArea& area = host::db::area();
+        EXPECT_TRUE(area.eof());
+        EXPECT_TRUE(area.lockedRecords().empty());
+        expectBracketClosed();
+        host::db::WorkArea& theirs = host::db::area(other);
+        uint32_t added = theirs.lastRec();
+        ASSERT_GT(added, 3u);
+        ASSERT_TRUE(theirs.goTo(added));
+        EXPECT_TRUE(theirs.isDeleted());
+    }
+    // What is stored stands: a write of values that fit appends as before.
+    moveTo(0);
+    EXPECT_TRUE(DBRECWRITEDATA(Value::array({"LIEFNAME", "PREIS"}), Value::array({"Dorn", 5})));
+    EXPECT_FALSE(host::db::area().isDeleted());
+    EXPECT_EQ(name(), "Dorn      ");
+}
+
 TEST_F(RecordChangeTest, AppendDataLeavesTheNewRecordWrittenAndLocked) {
     EXPECT_TRUE(DBRECAPPENDDATA("LIEFNAME", "Ernst"));
     EXPECT_EQ(host::db::area().recno(), 4u);
