@@ -168,6 +168,17 @@ protected:
         host::db::closeAll();
     }
     std::string shown() { return host::text::trimRight(entry->text()); }
+    // The name record `recno` holds in the file, read through a work area of its own.
+    static std::string stored(uint32_t recno) {
+        int before = host::db::selected();
+        host::db::selectFree();
+        EXPECT_TRUE(host::db::open("KUNDEN", host::db::OpenOptions().setAlias("CHECK")));
+        host::db::area().goTo(recno);
+        std::string name = host::db::area().fieldGet("NAME").text();
+        host::db::close();
+        host::db::select(before);
+        return name;
+    }
 
     std::shared_ptr<vkDataDialog> record;
     std::shared_ptr<vkSLE> entry;
@@ -187,6 +198,72 @@ TEST_F(DialogBrowseTest, TheDialogFollowsTheBrowseAndTheBrowseTheDialog) {
     drain();
     EXPECT_EQ(shown(), "Kunde 23");
     EXPECT_EQ(host::text::trimRight(browse->cell(browse->cursorRow(), 1).text()), "Kunde 23");
+}
+
+// An edit typed into the dialog, then a move in the browse: the dialog shows the record the browse
+// went to, and neither that record nor the one edited takes the edit unsaved; an edit saved after
+// the move goes into the record shown.
+TEST_F(DialogBrowseTest, AMoveInTheBrowseTakesNoEditIntoAnotherRecord) {
+    uint32_t first = area().recno();
+    host::SetAppFocus(entry);
+    drain();
+    type("Zeta");
+    EXPECT_EQ(record->GetChangeState(), 2);
+    host::SetAppFocus(browse);
+    drain();
+    press(host::key::kDown);
+    EXPECT_EQ(shown(), "Kunde 02");
+    EXPECT_EQ(record->GetChangeState(), 0);
+    uint32_t second = area().recno();
+    record->writeData();
+    drain();
+    EXPECT_EQ(host::text::trimRight(stored(first)), "Kunde 01");
+    EXPECT_EQ(host::text::trimRight(stored(second)), "Kunde 02");
+    host::SetAppFocus(entry);
+    drain();
+    EXPECT_EQ(host::SetAppFocus(), host::ObjectRef(entry));
+    type("Zeta");
+    std::string edited = shown();
+    EXPECT_EQ(edited.substr(0, 4), "Zeta");
+    EXPECT_EQ(record->GetChangeState(), 2);
+    ASSERT_TRUE(record->writeData());
+    EXPECT_EQ(host::text::trimRight(stored(second)), edited);
+    drain();
+    EXPECT_EQ(host::text::trimRight(browse->cell(browse->cursorRow(), 1).text()), edited)
+        << "the browse shows the record saved";
+    EXPECT_EQ(host::text::trimRight(stored(first)), "Kunde 01");
+}
+
+// A browse over another table on the record dialog: the dialog keeps hearing its own work area,
+// and the browse's moves leave the dialog's record alone.
+TEST_F(DialogBrowseTest, ABrowseOverAnotherTableLeavesTheDialogOnItsOwnArea) {
+    ASSERT_TRUE(host::db::createTable("ORTE", {{"ORT", 'C', 20, 0}}));
+    host::db::select(2);
+    ASSERT_TRUE(host::db::open("ORTE", host::db::OpenOptions().setNewArea(false)));
+    for (const char* ort : {"Aachen", "Bonn", "Celle"}) {
+        ASSERT_TRUE(host::db::area(2).appendBlank());
+        host::db::area(2).fieldPut("ORT", ort);
+    }
+    host::db::area(2).commit();
+    host::db::area(2).unlockAll();
+    host::db::area(2).goTop();
+    host::db::select(1);
+    host::Value drawing(std::static_pointer_cast<host::Object>(record->drawingArea()));
+    auto places =
+        vkBrowse::New(drawing, host::Value(), host::Value::array({320, 10}), host::Value::array({150, 200}));
+    places->ConnectDB(2);
+    places->AddColumn(host::db::fieldBlock("ORT", 2), host::Value(), host::Value("Ort"));
+    places->Create();
+    places->Show();
+    drain();
+    host::SetAppFocus(places);
+    drain();
+    press(host::key::kDown);
+    EXPECT_EQ(host::text::trimRight(host::db::area(2).fieldGet("ORT").text()), "Bonn");
+    EXPECT_EQ(shown(), "Kunde 01");
+    area().goBottom();
+    drain();
+    EXPECT_EQ(shown(), "Kunde 30");
 }
 
 TEST_F(DialogBrowseTest, TheDialogHearsItsWorkAreaAgainOnceTheBrowseIsGone) {
