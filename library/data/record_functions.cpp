@@ -134,7 +134,9 @@ bool DBRECLOCK(const host::Value& nRecno, const host::Value& nWait, const host::
     for (;;) {
         locked = area.lockRecord(recno);
         ++attempts;
-        if (locked || errors.failed())
+        // A position that holds no record (the new-record position, a number beyond the table) is
+        // locked by no waiting: the pauses and the question would blame another station.
+        if (locked || errors.failed() || recno < 1 || recno > area.lastRec())
             break;
         bool unbounded = wait == 0 && !askAlways;
         if (!askAlways && !unbounded && pauses > wait)

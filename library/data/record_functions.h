@@ -19,7 +19,8 @@
 //   nWait 0    attempts until the lock succeeds, silently for the first 11 attempts and then with
 //              the lock question after each further failed attempt, so that the user can give up;
 //   lAsk true  the lock question after every failed attempt; No gives up.
-// A lock that does not succeed shows the failure box once and answers false.
+// A lock that does not succeed shows the failure box once and answers false. A position that holds
+// no record (the new-record position, a number beyond the table) is refused after its one attempt.
 bool DBRECLOCK(const host::Value& nRecno = {}, const host::Value& nWait = {}, const host::Value& lAsk = {});
 
 // True when record nRecno (default: the current one) is in the work area's lock list.

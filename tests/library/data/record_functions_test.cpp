@@ -97,6 +97,44 @@ TEST_F(RecordLockTest, RecordHeldElsewhereIsRetriedAsTheWaitCountSays) {
     }
 }
 
+// A position that holds no record (the new-record position, a number beyond the table) can never be
+// locked: the user is told once, without the pauses or the question of a record another station
+// holds, whatever the wait count.
+TEST_F(RecordLockTest, APositionWithoutARecordIsRefusedAtOnce) {
+    struct Case {
+        const char* label;
+        Value recno;
+        Value wait;
+        Value ask;
+    } const cases[] = {
+        {"the end position, waiting without limit", Value(), Value(), Value()},
+        {"the end position, wait 10", Value(), 10, Value()},
+        {"the end position, asking", Value(), Value(), true},
+        {"beyond the table", 9, Value(), Value()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        moveTo(0);
+        boxes.clear();
+        answers = {data_box::kYes, data_box::kNo};
+        pausedSeconds();
+        EXPECT_FALSE(DBRECLOCK(c.recno, c.wait, c.ask));
+        EXPECT_EQ(pausedSeconds(), 0);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, msg(7));
+        EXPECT_TRUE(host::db::area().lockedRecords().empty());
+        expectBracketClosed();
+    }
+    // A record appended by another station since this area counted the records is one to lock.
+    int other = secondArea();
+    ASSERT_TRUE(host::db::area(other).appendBlank());
+    host::db::area(other).commit();
+    host::db::area(other).unlockAll();
+    boxes.clear();
+    EXPECT_TRUE(DBRECLOCK(4, -1));
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(RecordLockTest, UnboundedWaitAsksAfterTheSilentAttemptsAndGoesOnAfterYes) {
     int other = secondArea();
     ASSERT_TRUE(host::db::area(other).lockRecord(2));
