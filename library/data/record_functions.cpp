@@ -228,7 +228,7 @@ bool DBRECDELETE(const host::Value& lAsk, const host::Value& nWait, const host::
         bool locked = false;
         for (int attempt = 0;; ++attempt) {
             locked = area.lockRecord(recno);
-            if (locked || errors.failed() || attempt >= wait)
+            if (locked || errors.failed() || attempt >= wait || recno < 1 || recno > area.lastRec())
                 break;
             host::Sleep(kLockPause);
         }

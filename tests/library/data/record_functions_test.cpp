@@ -340,6 +340,15 @@ TEST_F(RecordChangeTest, DeleteOfARecordHeldElsewhereFailsAfterItsAttempts) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, msg(7));
     expectBracketClosed();
+
+    // The new-record position holds no record to wait for.
+    moveTo(0);
+    boxes.clear();
+    EXPECT_FALSE(DBRECDELETE(false, 5));
+    EXPECT_EQ(pausedSeconds(), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(host::db::area().lastRec(), 3u);
+    expectBracketClosed();
 }
 
 TEST_F(RecordChangeTest, DeleteRunsTheAfterDeleteCallableAndHonoursTheQuestion) {
