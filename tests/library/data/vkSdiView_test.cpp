@@ -18,6 +18,7 @@
 #include "library/dialogs/app_functions.h"
 #include "library/dialogs/app_switches.h"
 #include "platform/core/settings.h"
+#include "platform/events/event_codes.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/drawing_area.h"
 #include "platform/gui/focus.h"
@@ -209,6 +210,30 @@ TEST_F(SdiViewTest, KeysTheManagerDoesNotUseReachTheKeyboardCallable) {
     view->EnableAccelerator(false);
     view->Keyboard(kTab);
     EXPECT_EQ(keys, (std::vector<int>{0x10070, kTab}));
+}
+
+// A click on the view beside its controls keeps the focus in the control that had it, and a key
+// callable the host part was given is the view's keyboard callable from the next key on.
+TEST_F(SdiViewTest, AClickBesideTheControlsKeepsTheFocusAndTheHostsKeyCallableHearsTheKeys) {
+    openView();
+    host::input::key(kTab);
+    host::test::settle();
+    ASSERT_EQ(host::SetAppFocus(), host::ObjectRef(plz));
+    host::input::click(view, {300, 20});
+    host::test::settle();
+    EXPECT_EQ(host::SetAppFocus(), host::ObjectRef(plz));
+    EXPECT_EQ(view->GetLastFocusCtrl(), host::ObjectRef(plz));
+
+    std::vector<int> keys;
+    view->setSlot(host::Slot::keyboard, host::Block([&](const host::Args& a) {
+                      keys.push_back(int(host::arg(a, 0).number()));
+                      return host::Value();
+                  }));
+    host::SetAppFocus(view);
+    host::test::settle();
+    view->handleEvent(host::event::kKeyboard, 0x10070, {});
+    EXPECT_EQ(keys, std::vector<int>{0x10070});
+    EXPECT_TRUE(view->XKeyboard().isBlock());
 }
 
 TEST_F(SdiViewTest, ADestroyedLastFocusControlGivesTheViewItself) {
