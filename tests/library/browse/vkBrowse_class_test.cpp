@@ -6,6 +6,7 @@
 #include "library/bars/vkContextMenu.h"
 #include "library/base/messages.h"
 #include "library/controls/vkGroup.h"
+#include "platform/gui/dialog.h"
 #include "platform/gui/menu.h"
 #include "tests/library/browse/browse_fixture.h"
 
@@ -137,6 +138,40 @@ TEST_F(BrowseClassTest, ARightClickOnACellOpensTheDialogsContextMenuAtTheClick) 
     ASSERT_EQ(b->seen.size(), 1u);
     EXPECT_EQ(b->seen[0], std::to_string(long(at.x) + 10) + "," + std::to_string(long(at.y) + 33));
     EXPECT_TRUE(context->GetMenuBar()->isOpen());
+}
+
+// On a plain host dialog, which keeps no focus memory and has no context menu: the browse takes the
+// focus and the keys as anywhere, and a right click on a cell reaches the dialog's drawing area at
+// the click's place there.
+TEST_F(BrowseClassTest, OnAPlainHostDialogARightClickGoesToItsDrawingArea) {
+    auto plain = host::make<host::Dialog>();
+    plain->init({}, {}, host::PointF{20, 20}, host::SizeF{400, 300}, {}, true);
+    plain->create();
+    std::vector<std::string> heard;
+    plain->drawingArea()->setSlot(host::Slot::rbDown, host::Block([&](const host::Args& a) {
+                                      heard.push_back(text(host::arg(a, 0)));
+                                      return Value();
+                                  }));
+    Value holder(std::static_pointer_cast<host::Object>(plain->drawingArea()));
+    auto b = vkBrowse::New(holder, Value(), Value::array({10, 10}), Value::array({300, 200}));
+    b->EnableSearch(true);
+    b->ConnectArray(Value::array({Value::array({"ABEL"}), Value::array({"BACH"}), Value::array({"CARO"})}));
+    b->AddColumnA("C", 1, 100, "Name", Value(), Value(), 10, Value(), Value());
+    b->Create();
+    b->Show();
+    drain();
+    host::PointF at = rowPoint(b, 2);
+    host::input::click(b, at);
+    drain();
+    EXPECT_EQ(host::SetAppFocus(), host::ObjectRef(b));
+    EXPECT_EQ(cursorText(b), "BACH");
+    press(host::key::kDown);
+    EXPECT_EQ(cursorText(b), "CARO");
+    host::input::click(b, at, host::input::Button::right);
+    drain();
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0], std::to_string(long(at.x) + 10) + "," + std::to_string(long(at.y) + 33));
+    plain->destroy();
 }
 
 TEST_F(BrowseClassTest, KeepsItsDistanceToTheTopWhenTheDialogGrowsAndNothingWhenMinimised) {
