@@ -449,6 +449,31 @@ TEST_F(SdiViewTest, TheFirstDisplayGrowsAViewMadeWithoutASizeToItsControls) {
     EXPECT_EQ(view->currentSize().height, size.height);
 }
 
+// Centred at its first display: on each axis on which it fits its parent, and only there.
+TEST_F(SdiViewTest, TheFirstDisplayCentresTheViewOnTheAxesItFits) {
+    host::SizeF parent = host_->drawingArea()->currentSize();
+    struct Case {
+        double width, height;
+        double x, y;  // -1: the coordinate it was created at
+    } const cases[] = {
+        {100, 100, double(int((parent.width - 100) / 2)), double(int((parent.height - 100) / 2))},
+        {parent.width + 50, 101, -1, double(int((parent.height - 101) / 2))},
+        {99, parent.height + 1, double(int((parent.width - 99) / 2)), -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        makeView(host::Value::array({c.width, c.height}));
+        view->Center(true);
+        view->Create();
+        host::PointF created = view->currentPos();
+        view->Show();
+        EXPECT_EQ(view->currentPos().x, c.x < 0 ? created.x : c.x);
+        EXPECT_EQ(view->currentPos().y, c.y < 0 ? created.y : c.y);
+        EXPECT_EQ(view->currentSize().width, c.width);
+        view->Destroy();
+    }
+}
+
 TEST_F(SdiViewTest, AViewWithASizeIsNotGrown) {
     makeView(host::Value::array({100, 100}));
     view->Create();
