@@ -11,6 +11,8 @@
 #include <algorithm>
 
 #include "library/base/messages.h"
+#include "library/browse/vkBrowse.h"
+#include "library/browse/vkSearchWin.h"
 #include "library/controls/vkGroup.h"
 #include "library/controls/vkPushButton.h"
 #include "library/controls/vkRadiobutton.h"
@@ -166,6 +168,36 @@ TEST_F(SdiViewTest, HideKeepsControlsTheApplicationHidHiddenAndRefreshShowsThem)
     EXPECT_FALSE(plz->isVisible());
     view->Refresh();
     EXPECT_TRUE(plz->isVisible());
+}
+
+// A browse with its search line on the view: hidden with the view for the time being, both come
+// back with it; hidden by the application, both stay hidden until it shows the browse again.
+TEST_F(SdiViewTest, ABrowseAndItsSearchLineComeBackWithTheViewUnlessTheApplicationHidThem) {
+    openView();
+    auto browse = vkBrowse::New(host::Value(std::static_pointer_cast<host::Object>(view)), host::Value(),
+                                host::Value::array({220, 20}), host::Value::array({150, 120}));
+    browse->EnableSearch(true);
+    browse->ConnectArray(host::Value::array({host::Value::array({"ABEL"}), host::Value::array({"BACH"})}));
+    browse->AddColumnA("C", 1, 100, "Name", {}, {}, 10, {}, {});
+    browse->Create();
+    browse->Show();
+    view->RegisterControl();
+    auto line = browse->SearchWin();
+    ASSERT_TRUE(line);
+    view->Hide();
+    EXPECT_FALSE(browse->isVisible());
+    EXPECT_FALSE(line->isVisible());
+    view->Show();
+    EXPECT_TRUE(browse->isVisible());
+    EXPECT_TRUE(line->isVisible());
+
+    browse->Hide();
+    view->Hide();
+    view->Show();
+    EXPECT_FALSE(browse->isVisible());
+    EXPECT_FALSE(line->isVisible());
+    browse->Show();
+    EXPECT_TRUE(browse->isVisible() && line->isVisible());
 }
 
 // --- Keys and focus ---------------------------------------------------------------------------------
