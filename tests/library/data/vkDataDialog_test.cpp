@@ -228,6 +228,28 @@ TEST_F(DataDialogTest, ARefusedSaveOfANewRecordLeavesNoRecordInARelatedTable) {
     EXPECT_TRUE(host::db::area(pos).eof()) << "one related record, not one per try";
 }
 
+// A related table to be locked with the record that has no record for it (its pointer at the end):
+// the save is refused at once with the lock failure box, without the pauses and the question of a
+// record another station holds, and the edit stays.
+TEST_F(DataDialogTest, ARelatedTableWithoutARecordRefusesTheSaveAtOnce) {
+    openForm();
+    ASSERT_TRUE(host::db::createTable("POS", {{"LIEFNAME", 'C', 10, 0}}));
+    host::db::selectFree();
+    ASSERT_TRUE(host::db::open("POS", host::db::OpenOptions().setNewArea(false)));
+    int pos = host::db::selected();
+    host::db::select(1);
+    dialog->AddDbContainer("POS", pos, true, true, false);
+    typeInto(name, "Zeta");
+    pausedSeconds();
+    answers = {data_box::kYes, data_box::kYes, data_box::kNo};
+    EXPECT_FALSE(dialog->writeData());
+    EXPECT_EQ(pausedSeconds(), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, GETRESMSG(7).text());
+    EXPECT_EQ(shown(name), "Zetaa");  // typed over "Alpha"
+    EXPECT_EQ(storedText(1, "LIEFNAME"), "Alpha");
+}
+
 // A spin field whose record holds a number beyond its limits shows the nearest limit; saved with
 // an edit of another field, the record keeps its number: the user did not change it.
 TEST_F(DataDialogTest, ANumberBeyondASpinFieldsLimitsIsKeptWhenAnotherFieldIsSaved) {
