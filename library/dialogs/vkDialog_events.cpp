@@ -231,7 +231,10 @@ void vkDialog::SetFocusTo(const host::Value& oCtrl, const host::Value& lSetArg) 
             target = GetFirstFocusCtrl();
         if (!target) {
             target = GetLastFocusCtrl();
-            if (target == shared_from_this())
+            // A remembered control disabled or hidden since it had the focus (the key field of a
+            // record just saved) takes no key: given the focus again, it would swallow every key,
+            // the dialog's close keys among them. The first control that can take it gets it.
+            if (target == shared_from_this() || !windowEnabled(target) || !windowVisible(target))
                 target = GetFirstFocusCtrl();
         }
     }

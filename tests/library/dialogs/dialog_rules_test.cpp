@@ -297,6 +297,66 @@ TEST_F(RulesTest, TheMainWindowOfSeveralDocumentsKeepsItsKeyboardManagerOff) {
     EXPECT_TRUE(plain->EnableAccelerator());
 }
 
+TEST_F(RulesTest, AFieldDisabledOrHiddenSinceItHadTheFocusDoesNotTakeTheKeysAgain) {
+    struct Case {
+        const char* name;
+        void (*takeAway)(TestEntry&);
+    } cases[] = {
+        {"disabled", [](TestEntry& e) { e.disable(); }},
+        {"hidden", [](TestEntry& e) { e.hide(); }},
+    };
+    for (const Case& c : cases) {
+        auto d = created();
+        auto a = place<TestEntry>(d->drawingArea(), 10, 150, 100, 20);
+        auto b = place<TestEntry>(d->drawingArea(), 10, 100, 100, 20);
+        auto other = created();
+        auto o = place<TestEntry>(other->drawingArea(), 10, 100, 100, 20);
+        d->Show();
+        other->Show();
+        drain();
+        int closes = 0;
+        d->SetQueryClose(counting(closes, false));
+        // The key field of a record just saved: it had the focus, and the save disabled it.
+        d->SetFocus(b);
+        drain();
+        c.takeAway(*b);
+        d->SetFocus();
+        drain();
+        EXPECT_EQ(focus(), host::ObjectRef(a)) << c.name;
+        // Back from another window.
+        d->SetFocus(b);
+        c.takeAway(*b);
+        other->SetFocus(o);
+        drain();
+        host::activateFrame(d);
+        drain();
+        EXPECT_EQ(focus(), host::ObjectRef(a)) << c.name;
+        press(0x90073);
+        EXPECT_EQ(closes, 1) << c.name;
+        // With no field left to take it, the window keeps the focus and its keys.
+        a->disable();
+        b->disable();
+        other->SetFocus(o);
+        drain();
+        host::activateFrame(d);
+        drain();
+        EXPECT_EQ(focus(), host::ObjectRef(d)) << c.name;
+        press(0x90073);
+        EXPECT_EQ(closes, 2) << c.name;
+        // The field given back keeps its place as the one to return to.
+        b->enable();
+        b->show();
+        other->SetFocus(o);
+        drain();
+        host::activateFrame(d);
+        drain();
+        EXPECT_EQ(focus(), host::ObjectRef(b)) << c.name;
+        d->SetQueryClose(host::Block([](const host::Args&) { return host::Value(true); }));
+        d->Destroy();
+        other->Destroy();
+    }
+}
+
 // ---------------------------------------------------------------- the end of a dialog
 
 TEST_F(RulesTest, EndDialogOfADialogNotRunningModallyDestroysItAndStoresNoResult) {
