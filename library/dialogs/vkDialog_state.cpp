@@ -82,10 +82,23 @@ void vkDialog::CopyMarked() {
     postEvent(host::event::kKeyboard, 3, {}, oLastFocusCtrl);
 }
 
+namespace {
+
+// Cut and paste change a control's text as the keys would, and a posted key reaches a control that
+// takes no typed key as well: a field disabled or hidden (a record shown read-only, the key field of
+// a record already stored) keeps its text.
+bool takesTypedKeys(const host::ObjectRef& oCtrl) {
+    return windowEnabled(oCtrl) && windowVisible(oCtrl);
+}
+
+}  // namespace
+
 void vkDialog::CutMarked() {
-    postEvent(host::event::kKeyboard, 24, {}, oLastFocusCtrl);
+    if (takesTypedKeys(oLastFocusCtrl))
+        postEvent(host::event::kKeyboard, 24, {}, oLastFocusCtrl);
 }
 
 void vkDialog::PasteMarked() {
-    postEvent(host::event::kKeyboard, 22, {}, oLastFocusCtrl);
+    if (takesTypedKeys(oLastFocusCtrl))
+        postEvent(host::event::kKeyboard, 22, {}, oLastFocusCtrl);
 }

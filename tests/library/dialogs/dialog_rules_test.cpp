@@ -10,6 +10,8 @@
 #include "library/dialogs/vkBaseDialog.h"
 #include "library/dialogs/window_access.h"
 #include "platform/events/event_codes.h"
+#include "platform/gui/clipboard.h"
+#include "platform/gui/sle.h"
 #include "platform/gui/system_metrics.h"
 #include "tests/library/dialogs/form_fixture.h"
 
@@ -354,6 +356,62 @@ TEST_F(RulesTest, AFieldDisabledOrHiddenSinceItHadTheFocusDoesNotTakeTheKeysAgai
         d->SetQueryClose(host::Block([](const host::Args&) { return host::Value(true); }));
         d->Destroy();
         other->Destroy();
+    }
+}
+
+// ---------------------------------------------------------------- clipboard commands
+
+TEST_F(RulesTest, CutAndPasteChangeOnlyAFieldThatTakesKeysAndCopyReadsAnyField) {
+    struct Case {
+        const char* name;
+        void (*state)(host::Sle&);
+        const char *afterPaste, *afterCut, *cutOnClipboard;
+    } cases[] = {
+        {"enabled", [](host::Sle&) {}, "Neu", "", "Neu"},
+        {"disabled", [](host::Sle& f) { f.disable(); }, "Alt", "Alt", "Clip"},
+        {"hidden", [](host::Sle& f) { f.hide(); }, "Alt", "Alt", "Clip"},
+    };
+    auto clipboard = [](const char* text) {
+        auto backend = host::clipboardBackend();
+        backend->open();
+        backend->setText(text);
+        backend->close();
+    };
+    auto onClipboard = [] {
+        auto backend = host::clipboardBackend();
+        backend->open();
+        std::string text = backend->text().value_or("");
+        backend->close();
+        return text;
+    };
+    for (const Case& c : cases) {
+        auto d = created();
+        auto field = place<host::Sle>(d->drawingArea(), 10, 150, 100, 20);
+        field->setText("Alt");
+        d->Show();
+        drain();
+        d->SetFocus(field);
+        drain();
+        c.state(*field);
+        clipboard("Neu");
+        field->setMarked(1, 4);
+        d->PasteMarked();
+        drain();
+        EXPECT_EQ(field->text(), c.afterPaste) << c.name;
+        clipboard("Clip");
+        field->setMarked(1, 4);
+        d->CutMarked();
+        drain();
+        EXPECT_EQ(field->text(), c.afterCut) << c.name;
+        EXPECT_EQ(onClipboard(), c.cutOnClipboard) << c.name;
+        // Copying changes nothing in the field: it reads a disabled one too.
+        field->setText("Kopie");
+        field->setMarked(1, 6);
+        d->CopyMarked();
+        drain();
+        EXPECT_EQ(onClipboard(), "Kopie") << c.name;
+        EXPECT_EQ(field->text(), "Kopie") << c.name;
+        d->Destroy();
     }
 }
 
