@@ -164,8 +164,10 @@ double vkDialog::createWindow(bool modeless, host::Value oParent, host::Value oO
         oParent.isObject() ? std::weak_ptr<host::Object>(oParent.object()) : std::weak_ptr<host::Object>();
     vkParent::oOwner =
         oOwner.isObject() ? std::weak_ptr<host::Object>(oOwner.object()) : std::weak_ptr<host::Object>();
-    if (auto active = oActDlg.lock(); active && isHostDialog(active))
+    if (auto active = oActDlg.lock(); active && isHostDialog(active)) {
         asWindow(active)->disable();
+        lActDisabled = true;
+    }
     return toolbarHeight;
 }
 

@@ -299,6 +299,8 @@ protected:
     std::weak_ptr<host::Object> oOldFocus;
     host::ObjectRef oSplash;
     std::weak_ptr<host::Object> oActDlg;
+    // A modal Create disabled oActDlg, and no modal run has enabled it again yet.
+    bool lActDisabled = false;
     host::Value aOriginPos, aOriginSize;
     bool lContext = false;
     bool lModal = false;

@@ -47,6 +47,7 @@ host::Value vkDialog::ShowModal(const host::Block& bInit) {
     // disabled and the focus nowhere that key was lost. The windows remembered at Init may have
     // been closed while the dialog ran.
     host::ObjectRef active = oActDlg.lock();
+    lActDisabled = false;
     if (isLive(active)) {
         if (auto* dialog = dynamic_cast<host::Dialog*>(active.get())) {
             dialog->enable();

@@ -1,10 +1,12 @@
 // Showing, resizing, scrolling and destroying a dialog.
 
 #include <algorithm>
+#include <utility>
 
 #include "library/dialogs/app_window.h"
 #include "library/dialogs/bar_places.h"
 #include "library/dialogs/edit_protocol.h"
+#include "library/dialogs/object_tests.h"
 #include "library/dialogs/vkClientArea.h"
 #include "library/dialogs/vkDialog.h"
 #include "library/dialogs/vkParent.h"
@@ -326,6 +328,12 @@ void vkDialog::Destroy() {
             app->Destroy();
             oDlgApp.reset();
         }
+    // A modal dialog ended or destroyed before its run (EndDialog on it, its own set-up failing)
+    // leaves the window it disabled when it was made: nothing else would enable that window again,
+    // and it would take no key and no click for the rest of the session.
+    if (std::exchange(lActDisabled, false))
+        if (host::ObjectRef active = oActDlg.lock(); isLive(active))
+            asWindow(active)->enable();
     hide();
     vkBaseDialog::Destroy();
     AcceleratorDestroy();

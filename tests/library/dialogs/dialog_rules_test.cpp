@@ -441,6 +441,35 @@ TEST_F(RulesTest, EndDialogOfADialogNotRunningModallyDestroysItAndStoresNoResult
     }
 }
 
+TEST_F(RulesTest, AModalDialogGoneBeforeItsRunGivesTheWindowItDisabledBackItsInput) {
+    struct Case {
+        const char* name;
+        void (*end)(vkDialog&);
+    } cases[] = {
+        {"ended", [](vkDialog& box) { box.EndDialog(5); }},
+        {"destroyed", [](vkDialog& box) { box.Destroy(); }},
+    };
+    for (const Case& c : cases) {
+        auto owner = created();
+        auto field = place<TestEntry>(owner->drawingArea(), 10, 10, 100, 20);
+        owner->Show();
+        drain();
+        ASSERT_EQ(focus(), host::ObjectRef(field)) << c.name;
+        auto box = host::make<vkDialog>();
+        box->SetModal();
+        box->EnableAutoScroll(false);
+        box->Create(host::Value(), host::Value(), pair(20, 20), pair(200, 100));
+        ASSERT_FALSE(owner->isEnabled()) << c.name;
+        c.end(*box);
+        drain();
+        EXPECT_EQ(box->status(), 0) << c.name;
+        EXPECT_TRUE(owner->isEnabled()) << c.name;
+        press('k');
+        EXPECT_EQ(field->text, "k") << c.name;
+        owner->Destroy();
+    }
+}
+
 TEST_F(RulesTest, AVetoKeepsTheDialogOpenAndIsNotAskedAgainOnceTheCloseWasAccepted) {
     auto d = created();
     int asked = 0;
