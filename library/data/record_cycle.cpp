@@ -76,6 +76,16 @@ void RecordCycle::returnToRecordShown() {
         work.goTo(navigator_.nReadRecno);
 }
 
+bool RecordCycle::toRecordRead() {
+    host::db::WorkArea& work = host::db::area();
+    if (form_.lAppendMode)
+        return work.eof() || work.goTo(0);
+    uint32_t read = navigator_.nReadRecno;
+    if (read == 0 || (!work.eof() && work.recno() == read))
+        return true;
+    return work.goTo(read) && !work.eof() && work.recno() == read;
+}
+
 RecordCycle::Outcome RecordCycle::save(bool validate, const host::Value& bAfterWrite, Renew renew,
                                        const SaveSteps& steps) {
     if (form_.aEditControls.empty())

@@ -67,11 +67,16 @@ public:
     // One form's part in a save of several forms as one (the pages of a tab control): `takesPart`
     // false for a form without changes, which only gets its `afterWrite` call; `quiet` the bracket
     // its caller holds over its bound work area.
+    // `ownRecord` for a form that follows no move of its work area it did not make itself: it
+    // saves into the record it read (a new record into the one this save appends for it, or for
+    // an earlier form on the same area), wherever the area's pointer stands, and the pointer is
+    // put back where it stood.
     struct Share {
         RecordCycle& cycle;
         bool takesPart = true;
         std::optional<NotificationBracket>* quiet = nullptr;
         std::function<void(bool appendMode)> afterWrite;
+        bool ownRecord = false;
     };
     // The locked part for several forms: the related locks and the record locks of every form
     // first, in order, then the check of every read buffer, then the new records, each appended
@@ -104,6 +109,11 @@ public:
     // Puts the pointer of the selected work area back on the stored record the form read, for a
     // form that follows no move of its work area it did not make itself.
     void returnToRecordShown();
+    // The same for a form that shares its work area with others that read other records (the
+    // pages of a tab control): the pointer of the selected area goes to the record the form read,
+    // or to the end position for a new record. False when the record read is no longer in the
+    // table: the form cannot tell where its edits belong.
+    bool toRecordRead();
     // What a form's WriteData answers for a save's outcome: true for nothing to write, false for a
     // refusal or a failed validation; otherwise the form becomes unchanged after a write, `refocus`
     // runs, and the answer is whether the record was written. A form whose state is held elsewhere

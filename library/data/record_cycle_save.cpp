@@ -19,6 +19,7 @@ struct Hold {
     std::unique_ptr<WriteLocks> locks;
     bool atEnd = false;     // the form stood on the new-record position when its locks were taken
     uint32_t appended = 0;  // the record this save appended for the form, while it is not stored
+    uint32_t record = 0;    // for a form saving into its own record: that record, once settled
 };
 
 // Locks the current record of the selected area unless this station holds it already (an earlier
@@ -49,6 +50,9 @@ struct RecordCycle::SaveRun {
 
     RecordCycle& cycle(std::size_t i) { return shares[i].cycle; }
     int areaOf(std::size_t i) { return cycle(i).navigator_.nDbSelect; }
+    // Selects the form's work area and, for a form saving into its own record, puts the pointer
+    // back on that record: another form of the save may have moved it to its own.
+    void enter(std::size_t i);
 
     bool lockAll();
     bool checkReadBuffers();
@@ -106,6 +110,18 @@ RecordCycle::Saved RecordCycle::saveLocked(std::vector<Share>& shares, Renew ren
     return run.saved;
 }
 
+void RecordCycle::SaveRun::enter(std::size_t i) {
+    int area = areaOf(i);
+    if (area <= 0)
+        return;
+    host::db::select(area);
+    host::db::WorkArea& work = host::db::area();
+    if (shares[i].ownRecord && holds[i].record != 0 && (work.eof() || work.recno() != holds[i].record)) {
+        NotificationBracket quiet;
+        work.goTo(holds[i].record);
+    }
+}
+
 bool RecordCycle::SaveRun::lockAll() {
     for (std::size_t i = 0; i < shares.size(); ++i) {
         if (!shares[i].takesPart)
@@ -113,14 +129,25 @@ bool RecordCycle::SaveRun::lockAll() {
         int area = areaOf(i);
         holds[i].locks = std::make_unique<WriteLocks>(cycle(i).navigator_, area);
         holds[i].locks->related = true;
-        if (area > 0)
+        if (area > 0) {
             host::db::select(area);
+            if (shares[i].ownRecord) {
+                NotificationBracket quiet;
+                if (!cycle(i).toRecordRead()) {
+                    saved.stale = i;
+                    return false;
+                }
+            }
+        }
         if (!cycle(i).navigator_.LockDbContainer(true, {}, {}, cycle(i).form_.lAppendMode))
             return false;
         if (area > 0) {
+            enter(i);
             holds[i].atEnd = host::db::area().eof();
             if (!holds[i].atEnd && !lockCurrent(holds[i]))
                 return false;
+            if (!holds[i].atEnd)
+                holds[i].record = host::db::area().recno();
         }
     }
     return true;
@@ -132,7 +159,7 @@ bool RecordCycle::SaveRun::checkReadBuffers() {
     for (std::size_t i = 0; i < shares.size(); ++i) {
         if (!shares[i].takesPart || areaOf(i) <= 0 || holds[i].atEnd || cycle(i).form_.lAppendMode)
             continue;
-        host::db::select(areaOf(i));
+        enter(i);
         if (!cycle(i).navigator_.CheckReadBuffer()) {
             saved.stale = i;
             return false;
@@ -148,6 +175,19 @@ bool RecordCycle::SaveRun::appendNewRecords() {
         RecordCycle& form = cycle(i);
         host::db::select(areaOf(i));
         host::db::WorkArea& work = host::db::area();
+        if (shares[i].ownRecord) {
+            // The new record of an earlier form on the same area is this form's too; otherwise
+            // the form appends its own, wherever another form left the pointer.
+            uint32_t earlier = 0;
+            for (std::size_t j = 0; j < i && earlier == 0; ++j)
+                if (areaOf(j) == areaOf(i))
+                    earlier = holds[j].appended;
+            NotificationBracket quiet;
+            if (earlier != 0)
+                work.goTo(earlier);
+            else if (!work.eof())
+                work.goTo(0);
+        }
         bool ok = true;
         if (work.eof()) {
             // Under the file lock the blank record, its fields and its keys gather into one unit
@@ -171,6 +211,7 @@ bool RecordCycle::SaveRun::appendNewRecords() {
         }
         if (!ok)
             return false;
+        holds[i].record = work.recno();
     }
     return true;
 }
@@ -180,14 +221,12 @@ bool RecordCycle::SaveRun::writeAll() {
     // nothing written, so that no record holds part of the user's edits.
     for (std::size_t i = 0; i < shares.size() && !refusal; ++i) {
         RecordCycle& form = cycle(i);
-        int area = areaOf(i);
         FieldWriteWatch watch;
         if (shares[i].takesPart) {
             host::Value changed = form.form_.changedControls();
             for (const host::Value& pair : *changed.array()) {
                 host::Value control = (*pair.array())[0];
-                if (area > 0)
-                    host::db::select(area);
+                enter(i);
                 if (form.navigator_.bWriteBlock.isBlock())
                     form.navigator_.bWriteBlock.block()(form.self_, control, form.form_.lAppendMode);
                 else if (auto* data = dynamic_cast<DataControl*>(control.object().get()))
@@ -201,8 +240,7 @@ bool RecordCycle::SaveRun::writeAll() {
             // A form without changes writes no record of its own, new or not.
             form.form_.lAppendMode = false;
         }
-        if (area > 0)
-            host::db::select(area);
+        enter(i);
         if (!watch.refusal() && shares[i].afterWrite)
             shares[i].afterWrite(form.form_.lAppendMode);
         if (watch.refusal()) {
@@ -245,7 +283,7 @@ void RecordCycle::SaveRun::commitAll() {
             continue;
         RecordCycle& form = cycle(i);
         WriteLocks& locks = *holds[i].locks;
-        host::db::select(area);
+        enter(i);
         if (renew == Renew::readBuffer && shares[i].quiet)
             shares[i].quiet->reset();
         host::db::WorkArea& work = host::db::area();

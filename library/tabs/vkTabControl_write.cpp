@@ -7,7 +7,10 @@
 #include <optional>
 #include <vector>
 
+#include "library/base/messages.h"
 #include "library/data/area_bracket.h"
+#include "library/data/data_messages.h"
+#include "library/data/errors_noted.h"
 #include "library/data/notification_bracket.h"
 #include "library/data/record_cycle.h"
 #include "library/dialogs/form_state.h"
@@ -24,7 +27,83 @@ struct PageWrite {
     host::Array changed;
     int area = 0;
     std::optional<NotificationBracket> quiet;
+    // The page was on a new record when the write began.
+    bool wasNew = false;
 };
+
+// Pages of one work area may have read different records of it: each page's share of the write
+// goes to its own record, which moves the area's pointer. The pointer is put back where the
+// program left it, or onto the record a page appended where the program had left it at the end
+// position; the moves are the write's own, no registered form reads through them.
+class PointerKeeper {
+public:
+    explicit PointerKeeper(const std::deque<PageWrite>& writes) {
+        for (const PageWrite& w : writes) {
+            if (w.changed.empty() || w.area <= 0 || placeOf(w.area))
+                continue;
+            host::db::WorkArea& work = host::db::area(w.area);
+            places_.push_back({w.area, work.eof() ? 0 : work.recno()});
+        }
+    }
+    ~PointerKeeper() { restore(); }
+    PointerKeeper(const PointerKeeper&) = delete;
+    PointerKeeper& operator=(const PointerKeeper&) = delete;
+
+    // A page of `area` has stored its new record `recno`.
+    void appended(int area, uint32_t recno) {
+        if (Place* place = placeOf(area); place && place->recno == 0 && !place->settled)
+            *place = {area, recno, true};
+    }
+
+    void restore() {
+        SelectionKeeper selection;
+        for (const Place& place : places_) {
+            host::db::select(place.area);
+            host::db::WorkArea& work = host::db::area();
+            if (place.recno == 0 ? work.eof() : (!work.eof() && work.recno() == place.recno))
+                continue;
+            NotificationBracket quiet;
+            work.goTo(place.recno);
+        }
+        places_.clear();
+    }
+
+private:
+    struct Place {
+        int area = 0;
+        uint32_t recno = 0;  // 0 for the end position
+        bool settled = false;
+    };
+    Place* placeOf(int area) {
+        for (Place& place : places_)
+            if (place.area == area)
+                return &place;
+        return nullptr;
+    }
+    std::vector<Place> places_;
+};
+
+// Runs `step` with the page's work area selected and its pointer on the record the page read;
+// the pointer goes back afterwards. Without a work area, or where that record is gone, `step`
+// runs with the area as it is.
+template <class Step>
+void onRecordRead(vkTabPage& page, int area, Step step) {
+    if (area <= 0) {
+        step();
+        return;
+    }
+    AreaBracket bracket(area);
+    host::db::WorkArea& work = host::db::area();
+    uint32_t before = work.eof() ? 0 : work.recno();
+    {
+        NotificationBracket quiet;
+        page.ToRecordRead();
+    }
+    step();
+    NotificationBracket quiet;
+    if (before == 0 ? !work.eof() : (work.eof() || work.recno() != before))
+        work.goTo(before);
+}
 
 // The pages of the list with their changed controls, in page order.
 std::deque<PageWrite> gatherChanges(const host::Value& aTabPage) {
@@ -46,9 +125,9 @@ std::deque<PageWrite> gatherChanges(const host::Value& aTabPage) {
 // After a refusal for the page's record: another user's change is shown as stored. Where the number
 // no longer holds the record read (another program moved the records under the indexes), the page
 // keeps its edits and reads nothing: the record now at the number is another one.
-void showRefused(vkTabPage& page) {
+void showRefused(vkTabPage& page, int area) {
     if (!page.IndexesRefused())
-        page.ReadData();
+        onRecordRead(page, area, [&page] { page.ReadData(); });
 }
 
 // Another user's change, seen before anything is validated or locked: the write is refused.
@@ -58,9 +137,21 @@ bool refusedByAnotherUser(std::deque<PageWrite>& writes) {
             continue;
         host::db::select(w.area);
         w.quiet.emplace(w.area);
+        // The page's edits belong to the record it read, wherever the area's pointer now stands.
+        w.wasNew = w.page->IsAppendMode();
+        ErrorsNoted errors;
+        if (!w.page->ToRecordRead()) {
+            // That record is gone from the table: nobody can tell where the edits belong, so the
+            // page keeps them and nothing is written. An engine error told already says why.
+            if (!errors.failed())
+                DataConfirmBox(host::Value(w.page), GETRESMSG(22).text(), "Access", data_box::kStyleOk,
+                               data_box::kIconExclamation);
+            return true;
+        }
         w.page->IsAppendMode(host::Value(host::db::area().eof()));
         if (!w.page->IsAppendMode() && !w.page->CheckReadBuffer()) {
-            showRefused(*w.page);
+            w.quiet.reset();
+            showRefused(*w.page, w.area);
             return true;
         }
     }
@@ -91,20 +182,33 @@ RecordCycle::Saved saveAll(std::deque<PageWrite>& writes, const host::Value& bAf
         auto& cycle =
             cycles.emplace_back(std::make_unique<RecordCycle>(*w.page, *w.page, host::Value(w.page)));
         std::weak_ptr<vkTabPage> page = w.page;
-        shares.push_back({*cycle, !w.changed.empty(), &w.quiet, [page, &bAfterWrite](bool appendMode) {
+        shares.push_back({*cycle, !w.changed.empty(), &w.quiet,
+                          [page, &bAfterWrite](bool appendMode) {
                               if (bAfterWrite.isBlock())
                                   bAfterWrite.block()(host::Value(page.lock()), appendMode);
-                          }});
+                          },
+                          true});
     }
     return RecordCycle::saveLocked(shares, RecordCycle::Renew::readBuffer);
 }
 
 // After the write: a page whose commit failed keeps its edits on the screen, and the window its
 // change, so that the user can save them again; the others show what they stored.
-void showStored(std::deque<PageWrite>& writes, const RecordCycle::Saved& saved) {
+void showStored(std::deque<PageWrite>& writes, const RecordCycle::Saved& saved, PointerKeeper& pointers) {
     for (std::size_t i = 0; i < writes.size(); ++i)
-        if (saved.committed[i])
-            writes[i].page->ReadData();
+        if (saved.committed[i] && writes[i].wasNew && !writes[i].changed.empty())
+            pointers.appended(writes[i].area, writes[i].page->RecordRead());
+    pointers.restore();
+    // A page that wrote shows the record it wrote; the others the record the area stands on.
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+        if (!saved.committed[i])
+            continue;
+        vkTabPage& page = *writes[i].page;
+        if (writes[i].changed.empty())
+            page.ReadData();
+        else
+            onRecordRead(page, writes[i].area, [&page] { page.ReadData(); });
+    }
     for (PageWrite& w : writes)
         if (!w.changed.empty() && saved.written)
             w.page->SetChangeState(host::Value(change_state::kUnchanged));
@@ -133,11 +237,15 @@ bool vkTabControl::WriteData(const host::Value& lValidateArg, const host::Value&
     std::deque<PageWrite> writes = gatherChanges(aTabPage);
     if (std::all_of(writes.begin(), writes.end(), [](const PageWrite& w) { return w.changed.empty(); }))
         return true;
-    if (refusedByAnotherUser(writes))
+    PointerKeeper pointers(writes);
+    if (refusedByAnotherUser(writes)) {
+        writes.clear();
         return false;
+    }
     if (lValidate) {
         if (auto failed = failedValidation(writes)) {
             writes.clear();
+            pointers.restore();
             showFailedControl(failed->first, failed->second);
             return false;
         }
@@ -146,19 +254,21 @@ bool vkTabControl::WriteData(const host::Value& lValidateArg, const host::Value&
     RecordCycle::Saved saved = saveAll(writes, bAfterWrite);
     if (saved.stale) {
         auto page = writes[*saved.stale].page;
+        int area = writes[*saved.stale].area;
         writes.clear();
-        showRefused(*page);
+        showRefused(*page, area);
         return false;
     }
     if (saved.invalid) {
         auto page = writes[*saved.invalid].page;
         writes.clear();
+        pointers.restore();
         showFailedControl(page, saved.failed);
         return false;
     }
     if (!saved.held)
         return false;
-    showStored(writes, saved);
+    showStored(writes, saved, pointers);
     writes.clear();
     if (active)
         active->SetFocus();

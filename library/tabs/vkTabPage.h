@@ -236,12 +236,23 @@ public:
     // Whether the last CheckReadBuffer found the record's number no longer the record read (records
     // moved under the table's indexes): the page must not read that number again as its record.
     bool IndexesRefused() const { return lIndexesRefused; }
+    // The pages of a tab control may share a work area and read different records of it, and a
+    // page follows no move of the area it did not make itself: the record its controls were read
+    // from (0 for the new-record position), and the move of the area's pointer (the area selected)
+    // back onto that record, or to the end position for a new record. False when that record is
+    // no longer in the table.
+    uint32_t RecordRead() const { return nReadRecno; }
+    bool ToRecordRead();
 
     std::shared_ptr<vkTabControl> TabControl() const { return oTabCtrl.lock(); }
     const std::string& CaptionFont() const { return cFont; }
     host::Value OrgSize() const { return aOrgSize; }
 
 protected:
+    // Puts the pointer of the page's work area back on `recno` (0 the end position) after the
+    // page's own save, unless `keepNewRecord` and the program had left it at the end position.
+    void restorePointer(uint32_t recno, bool keepNewRecord);
+
     std::weak_ptr<vkTabControl> oTabCtrl;
     std::string cCaption;
     std::string cFont;

@@ -1,6 +1,13 @@
 // The page's record cycle: reading its record into the edit controls, writing the changed ones
 // back under the record's lock, starting a new record, deleting and undoing.
 
+#include <optional>
+
+#include "library/base/messages.h"
+#include "library/data/area_bracket.h"
+#include "library/data/data_messages.h"
+#include "library/data/errors_noted.h"
+#include "library/data/notification_bracket.h"
 #include "library/data/record_cycle.h"
 #include "library/tabs/vkTabControl.h"
 #include "library/tabs/vkTabDrawArea.h"
@@ -36,14 +43,53 @@ void vkTabPage::ReadData(const host::Value& aControlsArg, const host::Value& lRe
         reportReadState(state);
 }
 
+void vkTabPage::restorePointer(uint32_t recno, bool keepNewRecord) {
+    AreaBracket area(nDbSelect);
+    host::db::WorkArea& work = host::db::area();
+    if (recno == 0 && keepNewRecord)
+        return;
+    if (recno == 0 ? work.eof() : (!work.eof() && work.recno() == recno))
+        return;
+    NotificationBracket quiet;
+    work.goTo(recno);
+}
+
+bool vkTabPage::ToRecordRead() {
+    RecordCycle cycle(*this, *this, host::Value(shared_from_this()));
+    return cycle.toRecordRead();
+}
+
 bool vkTabPage::WriteData(const host::Value& lValidateArg, const host::Value&, const host::Value&,
                           const host::Value& bAfterWrite) {
     bool lValidate = !lValidateArg.isLogical() || lValidateArg.logical();
     RecordCycle cycle(*this, *this, host::Value(shared_from_this()));
+    // The page follows no move of its work area it did not make itself, and other pages may have
+    // read other records of it: the save goes to the record this page shows, and the pointer back
+    // to where the program left it afterwards (onto the new record this page stored, where the
+    // program had left it at the end position).
+    std::optional<uint32_t> before;
+    if (nDbSelect > 0 && !aEditControls.empty()) {
+        AreaBracket area(nDbSelect);
+        host::db::WorkArea& work = host::db::area();
+        before = work.eof() ? 0 : work.recno();
+        NotificationBracket quiet;
+        ErrorsNoted errors;
+        if (!cycle.toRecordRead()) {
+            // That record is gone from the table: nobody can tell where the edits belong.
+            if (!errors.failed())
+                DataConfirmBox(host::Value(shared_from_this()), GETRESMSG(22).text(), "Access",
+                               data_box::kStyleOk, data_box::kIconExclamation);
+            restorePointer(*before, false);
+            return false;
+        }
+    }
+    bool wasNew = lAppendMode;
     RecordCycle::Outcome outcome =
         cycle.save(lValidate, bAfterWrite, RecordCycle::Renew::readBuffer,
                    {[this](host::ObjectRef* failed) { return ValidateAll(failed); }, [this] { ReadData(); },
                     [this](const host::ObjectRef& failed) { SetFocus(host::Value(failed)); }});
+    if (before)
+        restorePointer(*before, wasNew && outcome == RecordCycle::Outcome::written);
     return cycle.answerSave(
         outcome, [this] { SetFocus(); }, [this](int nState) { reportReadState(nState); });
 }

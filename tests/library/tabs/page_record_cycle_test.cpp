@@ -234,4 +234,37 @@ TEST_F(PageRecordCycleTest, DestroyingAPageClosesItsWorkAreaOnlyWhenItIsToCloseI
     EXPECT_TRUE(host::db::used(1));
 }
 
+// The program moved the customers on and the second page read the next one, while the first page
+// kept its edit: the first page's own save goes into the customer it shows, not into the next one,
+// and the table stays where the program put it.
+TEST_F(PageRecordCycleTest, APageSavesIntoTheRecordItReadWhereverTheTableWasMoved) {
+    openForm();
+    typeOn(0, "Zeta ");
+    host::db::area(1).goTo(2);
+    typeOn(1, "Zell      ");
+    ASSERT_TRUE(pages[0]->WriteData());
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(onDisk("KUNDE"), "Zeta|Ahrensburg\nBeta|Bremen\n");
+    EXPECT_EQ(host::db::area(1).recno(), 2u);
+    EXPECT_EQ(shown(1), "Zell") << "the other page keeps its edit";
+    ASSERT_TRUE(pages[1]->WriteData());
+    EXPECT_EQ(onDisk("KUNDE"), "Zeta|Ahrensburg\nBeta|Zell\n");
+    EXPECT_TRUE(host::db::area(1).lockedRecords().empty());
+}
+
+// A new customer begun on the first page while the program moved the table onto a stored one: the
+// page's own save appends it instead of writing over the stored customer.
+TEST_F(PageRecordCycleTest, APagesNewRecordIsAppendedWhereverTheTableWasMoved) {
+    openForm();
+    ASSERT_TRUE(pages[0]->AppendData());
+    host::test::settle();
+    typeOn(0, "Gamma");
+    host::db::area(1).goTo(2);
+    ASSERT_TRUE(pages[0]->WriteData());
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(onDisk("KUNDE"), kCustomers + "Gamma|\n");
+    EXPECT_FALSE(pages[0]->IsAppendMode());
+    EXPECT_EQ(host::db::area(1).recno(), 2u);
+}
+
 }  // namespace

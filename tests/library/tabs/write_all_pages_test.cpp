@@ -1,6 +1,7 @@
 // Saving the edits of all pages of a tab control as one write, and undoing them, on real tables:
 // everything or nothing reaches the files, which an independent reader checks.
 
+#include <cstdio>
 #include <map>
 
 #include "library/base/messages.h"
@@ -610,6 +611,125 @@ TEST_F(WriteAllPagesTest, ASavedTickLeavesThePageFreeToReadTheNextRecord) {
     EXPECT_TRUE(flags[1]);
     EXPECT_FALSE(flags[2]);
     EXPECT_EQ(onDisk("KUNDE"), "Alpha|Ahrensburg\nBert|Bremen\n");
+}
+
+// Two pages on one table that read different customers: the program moved the table on and the
+// page brought to the front read the next customer, while the first page kept its edit. Each
+// page's edit goes into the customer that page shows, and each page shows its own customer again.
+TEST_F(WriteAllPagesTest, PagesOnOneTableThatReadDifferentRecordsEachSaveIntoTheirOwn) {
+    openForm();
+    typeOn(0, "Zeta ");
+    host::db::area(1).goTo(2);
+    typeOn(1, "Zell      ");
+    ASSERT_EQ(shown(0), "Zeta");
+
+    ASSERT_TRUE(tabs->WriteData());
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(onDisk("KUNDE"), "Zeta|Ahrensburg\nBeta|Zell\n");
+    EXPECT_EQ(shown(0), "Zeta");
+    EXPECT_EQ(shown(1), "Zell");
+    EXPECT_EQ(host::db::area(1).recno(), 2u) << "the table stays where the program put it";
+    EXPECT_EQ(dialog->GetChangeState(), 0);
+    EXPECT_TRUE(noLocks());
+}
+
+// The same where the customer the other page read holds what the first page read: the check of
+// the record finds no change, and the first page's edit must still not go into the other customer.
+TEST_F(WriteAllPagesTest, AnEditIsNotSavedIntoALikeRecordAnotherPageRead) {
+    openForm();
+    typeOn(0, "Zeta ");
+    host::db::WorkArea& customers = host::db::area(1);
+    customers.goTo(2);
+    ASSERT_TRUE(customers.lockRecord(2));
+    ASSERT_TRUE(customers.fieldPut("NAME", Value("Alpha")) && customers.fieldPut("ORT", Value("Ahrensburg")));
+    ASSERT_TRUE(customers.commit());
+    customers.unlockRecord(2);
+    typeOn(1, "Zell      ");
+
+    ASSERT_TRUE(tabs->WriteData());
+    EXPECT_EQ(onDisk("KUNDE"), "Zeta|Ahrensburg\nAlpha|Zell\n");
+    EXPECT_TRUE(noLocks());
+}
+
+// A new customer begun on the first page while the program moved the table back onto a stored
+// customer for the second page: the new customer is appended, not written over the stored one.
+TEST_F(WriteAllPagesTest, ANewRecordOfOnePageIsAppendedWhileAnotherPageShowsAStoredOne) {
+    openForm();
+    tabs->AppendData(Value(10));
+    host::test::settle();
+    ASSERT_TRUE(pages[0]->IsAppendMode());
+    typeOn(0, "Gamma");
+    host::db::area(1).goTo(2);
+    typeOn(1, "Zell      ");
+    ASSERT_EQ(shown(0), "Gamma");
+
+    ASSERT_TRUE(tabs->WriteData());
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(onDisk("KUNDE"), "Alpha|Ahrensburg\nBeta|Zell\nGamma|\n");
+    EXPECT_EQ(shown(0), "Gamma");
+    EXPECT_EQ(shown(1), "Zell");
+    EXPECT_FALSE(pages[0]->IsAppendMode());
+    EXPECT_TRUE(noLocks());
+}
+
+// Another user changed the customer the first page read: that page shows the customer as stored,
+// the second page keeps its edit of the other customer, and nothing is written.
+TEST_F(WriteAllPagesTest, AnotherUsersChangeIsShownOnThePageThatReadTheRecord) {
+    openForm();
+    typeOn(0, "Zeta ");
+    host::db::area(1).goTo(2);
+    typeOn(1, "Zell      ");
+    host::db::WorkArea& theirs = host::db::area(secondArea("KUNDE"));
+    theirs.goTo(1);
+    ASSERT_TRUE(theirs.lockRecord(1));
+    ASSERT_TRUE(theirs.fieldPut("NAME", Value("Other")));
+    ASSERT_TRUE(theirs.commit());
+    theirs.unlockRecord(1);
+
+    EXPECT_FALSE(tabs->WriteData());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, GETRESMSG(22).text());
+    EXPECT_EQ(onDisk("KUNDE"), "Other|Ahrensburg\nBeta|Bremen\n");
+    EXPECT_EQ(shown(0), "Other");
+    EXPECT_EQ(shown(1), "Zell");
+    EXPECT_EQ(host::db::area(1).recno(), 2u);
+    EXPECT_TRUE(noLocks());
+
+    // The first page now holds the stored customer: the second page's edit is saved on its own.
+    ASSERT_TRUE(tabs->WriteData());
+    EXPECT_EQ(onDisk("KUNDE"), "Other|Ahrensburg\nBeta|Zell\n");
+}
+
+// Another program puts a shorter copy of the customers in place while the second page edits the
+// last one and the program has moved the table back to the first: the edit is neither written into
+// another customer nor appended to the copy; the page keeps it, and the engine's word is the only
+// one the user gets.
+TEST_F(WriteAllPagesTest, AnEditOfARecordTheShorterTableLacksIsKeptAndNotWritten) {
+    openForm();
+    host::db::test::ErrorLog log;
+    host::setErrorHandler(log.handler());
+    host::db::area(1).goTo(2);
+    typeOn(1, "Zell      ");
+    host::db::area(1).goTo(1);
+    static const char* kMake = R"(
+import dbf, sys
+t = dbf.Table(sys.argv[1], 'NAME C(10); ORT C(10)', codepage='cp850')
+t.open(dbf.READ_WRITE)
+t.append(('Alpha', 'Ahrensburg'))
+t.close()
+)";
+    host::db::test::runProgram({"/usr/bin/python3", "-c", kMake, path("COPY.DBF")});
+    ASSERT_EQ(std::rename(path("COPY.DBF").c_str(), file("KUNDE").c_str()), 0);
+
+    for (int save = 0; save < 2; ++save) {
+        EXPECT_FALSE(tabs->WriteData());
+        EXPECT_EQ(shown(1), "Zell");
+        EXPECT_EQ(dialog->GetChangeState(), 2);
+    }
+    EXPECT_FALSE(log.errors.empty());
+    EXPECT_TRUE(boxes.empty()) << "no box of a record another user changed";
+    EXPECT_EQ(onDisk("KUNDE"), "Alpha|Ahrensburg\n");
+    host::setErrorHandler({});
 }
 
 }  // namespace
