@@ -113,6 +113,87 @@ TEST_F(RiderLayoutTest, RightAlignWidensASingleRow) {
     EXPECT_EQ(rider(1)->currentSize().width, 380 - 189 - 2);
 }
 
+// The control's own figures: a control at {10, 10} of {300, 200}, riders 20 high and 100 wide.
+class RiderFiguresTest : public RiderLayoutTest {
+protected:
+    void makeSized(const std::vector<double>& widths, bool below, bool rightAlign = false) {
+        std::vector<std::string> captions;
+        for (size_t i = 0; i < widths.size(); ++i)
+            captions.push_back("&" + std::string(1, char('A' + i)));
+        makeTabs(captions, 300, 200);
+        for (size_t i = 0; i < widths.size(); ++i)
+            pages[i]->FixWidth(Value(widths[i]));
+        tabs->RiderHeight(Value(20));
+        tabs->RightAlign(Value(rightAlign));
+        if (below)
+            tabs->RiderPosition(Value(2));
+        showTabs();
+    }
+    std::vector<double> strip() const {
+        return {tabs->currentPos().x, tabs->currentPos().y, tabs->currentSize().width, tabs->currentSize().height};
+    }
+};
+
+TEST_F(RiderFiguresTest, StripPageAreaAndRowPlacesOfTheWorkedFigures) {
+    struct Case {
+        const char* name;
+        int riders;
+        bool below;
+        std::vector<double> strip, pagePos, pageSize;
+        std::vector<double> rowY;  // y of an inactive rider of each row, front row first
+    };
+    const Case cases[] = {
+        {"three rows on top", 7, false, {10, 150, 300, 60}, {13, 12}, {295, 135}, {0, 20, 40}},
+        {"three rows below", 7, true, {10, 10, 300, 60}, {13, 72}, {295, 135}, {40, 20, 0}},
+        {"one row below", 3, true, {10, 10, 300, 22}, {13, 34}, {295, 173}, {2}},
+        {"one row on top", 3, false, {10, 190, 300, 22}, {13, 12}, {295, 175}, {0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pages.clear();
+        makeSized(std::vector<double>(size_t(c.riders), 100), c.below);
+        EXPECT_EQ(strip(), c.strip);
+        EXPECT_EQ(pair(tabs->PagePos()), c.pagePos);
+        EXPECT_EQ(pair(tabs->PageSize()), c.pageSize);
+        ASSERT_EQ(tabs->RowCount(), int(c.rowY.size()));
+        for (size_t row = 0; row < c.rowY.size(); ++row)
+            EXPECT_EQ(rider(3 * row + (row == 0 ? 1 : 0))->currentPos().y, c.rowY[row]) << "row " << row + 1;
+        tabs->Destroy();
+    }
+}
+
+TEST_F(RiderFiguresTest, RightAlignSpreadsTheExtraOverASingleRow) {
+    makeSized({80, 60, 70}, false, true);
+    // Int((300 - 210 - 2) / 3) = 29: 109, 89 and 300 - 198 - 2.
+    EXPECT_EQ(rider(0)->currentSize().width, 109 + 2);
+    EXPECT_EQ(rider(1)->currentSize().width, 89);
+    EXPECT_EQ(rider(2)->currentSize().width, 100);
+    EXPECT_EQ(rider(1)->currentPos().x, 109);
+    EXPECT_EQ(rider(2)->currentPos().x, 198);
+}
+
+TEST_F(RiderFiguresTest, WithoutRightAlignASingleRowKeepsItsWidths) {
+    makeSized({80, 60, 70}, false);
+    EXPECT_EQ(rider(1)->currentSize().width, 60);
+    EXPECT_EQ(rider(2)->currentSize().width, 70);
+    EXPECT_EQ(rider(2)->currentPos().x, 140);
+}
+
+// The third of four rows brought to the page: the rows before it move one slot back, the fourth
+// keeps its slot.
+TEST_F(RiderFiguresTest, TheThirdOfFourRowsComesToTheFrontAndTheOthersMoveBack) {
+    makeSized(std::vector<double>(10, 100), false);
+    ASSERT_EQ(tabs->RowCount(), 4);
+    clickRider(7);
+    EXPECT_EQ(shownPage(), 7);
+    const std::pair<size_t, int> expected[] = {{7, 1}, {0, 2}, {3, 3}, {9, 4}};
+    for (auto [i, row] : expected) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rider(i)->RowPos(), row);
+        EXPECT_EQ(rider(i)->currentPos().y, 20 * (row - 1));
+    }
+}
+
 }  // namespace
 
 namespace {
