@@ -3,6 +3,7 @@
 
 #include <gmock/gmock.h>
 
+#include "library/controls/vkComboBox.h"
 #include "platform/gfx/recording_canvas.h"
 #include "platform/gui/window_geometry.h"
 #include "tests/library/tabs/tab_fixture.h"
@@ -128,6 +129,55 @@ TEST_F(FramePaintTest, DrawingAreaPaintsATwoPixelFocusFrameJustOutsideTheControl
     pages[0]->PaintFocusFrame(entry, 3);
     EXPECT_THAT(linesIn(area), Contains("line c3 (111,8)-(111,31)"))
         << "the page passes the frame to its area";
+}
+
+// The host's browse, known by its class name as every host part is.
+class FrameBrowse : public host::Window, public vkParent {
+public:
+    const host::Class& classObject() const override {
+        static const host::Class kClass("HostBrowse");
+        return kClass;
+    }
+};
+
+// A combo box is framed on its top 25 pixels and left open at the bottom; a browse one pixel
+// further out than other controls.
+TEST_F(FramePaintTest, ComboBoxesAndBrowsesGetTheirOwnFocusFrames) {
+    makeTabs({"&A"});
+    auto area = pages[0]->drawingArea();
+    auto combo = vkComboBox::New(Value(std::static_pointer_cast<host::Object>(area)), {},
+                                 Value::array({10, 10}), Value::array({100, 120}));
+    combo->Create();
+    auto browse = place<FrameBrowse>(area, 10, 10, 100, 50);
+    showTabs();
+    struct Case {
+        const char* name;
+        host::ObjectRef control;
+        std::vector<std::string> lines, absent;
+    };
+    const Case cases[] = {
+        {"combo box",
+         combo,
+         {"line c1 (110,104)-(110,130)", "line c1 (110,130)-(9,130)", "line c1 (9,130)-(9,104)",
+          "line c1 (111,103)-(111,131)", "line c1 (111,131)-(8,131)", "line c1 (8,131)-(8,103)"},
+         {"line c1 (9,104)-(110,104)", "line c1 (8,103)-(111,103)"}},
+        {"browse",
+         browse,
+         {"line c1 (8,8)-(111,8)", "line c1 (111,8)-(111,61)", "line c1 (111,61)-(8,61)",
+          "line c1 (8,61)-(8,8)", "line c1 (7,7)-(112,7)", "line c1 (112,7)-(112,62)",
+          "line c1 (112,62)-(7,62)", "line c1 (7,62)-(7,7)"},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        canvas->clear();
+        area->PaintFocusFrame(c.control, 1);
+        std::vector<std::string> lines = linesIn(area);
+        for (const std::string& expected : c.lines)
+            EXPECT_THAT(lines, Contains(expected));
+        for (const std::string& bottom : c.absent)
+            EXPECT_THAT(lines, testing::Not(Contains(bottom))) << "no bottom edge";
+    }
 }
 
 }  // namespace

@@ -163,4 +163,26 @@ TEST_F(PageSwitchingTest, ActivatingADisabledPageEnablesItFirst) {
     EXPECT_EQ(shownPage(), 1);
 }
 
+// Places {row, column} name the rows as they stand now, the front row first: a column beyond the
+// row's riders gives its first rider, a row beyond the rows the first rider of the front row.
+TEST_F(PageSwitchingTest, APlaceOutsideTheRowsFallsBackToTheirFirstRider) {
+    makeTabs({"&A", "&B", "&C", "&D", "&E", "&F"});
+    for (auto& page : pages)
+        page->FixWidth(Value(120));
+    tabs->RiderHeight(Value(20));
+    showTabs();
+    ASSERT_EQ(tabs->RowCount(), 2);
+    const std::pair<Value, int> cases[] = {
+        {Value::array({2, 2}), 4},  // the back row's second rider; its row comes to the front
+        {Value::array({5, 1}), 3},  // no fifth row: the front row's first rider
+        {Value::array({2, 7}), 0},  // the back row, now the first one, has no seventh rider
+    };
+    for (const auto& [place, shown] : cases) {
+        tabs->Activate(place);
+        drain();
+        EXPECT_EQ(shownPage(), shown);
+        EXPECT_EQ(rider(size_t(shown))->RowPos(), 1);
+    }
+}
+
 }  // namespace
