@@ -84,8 +84,8 @@ private:
 };
 
 // Runs `step` with the page's work area selected and its pointer on the record the page read;
-// the pointer goes back afterwards. Without a work area, or where that record is gone, `step`
-// runs with the area as it is.
+// the pointer goes back afterwards. Without a work area `step` runs as it is; where that record
+// is gone it does not run: the page would read another record as its own.
 template <class Step>
 void onRecordRead(vkTabPage& page, int area, Step step) {
     if (area <= 0) {
@@ -95,11 +95,13 @@ void onRecordRead(vkTabPage& page, int area, Step step) {
     AreaBracket bracket(area);
     host::db::WorkArea& work = host::db::area();
     uint32_t before = work.eof() ? 0 : work.recno();
+    bool there;
     {
         NotificationBracket quiet;
-        page.ToRecordRead();
+        there = page.ToRecordRead();
     }
-    step();
+    if (there)
+        step();
     NotificationBracket quiet;
     if (before == 0 ? !work.eof() : (work.eof() || work.recno() != before))
         work.goTo(before);
