@@ -88,6 +88,11 @@ bool vkTabPage::WriteData(const host::Value& lValidateArg, const host::Value&, c
         cycle.save(lValidate, bAfterWrite, RecordCycle::Renew::readBuffer,
                    {[this](host::ObjectRef* failed) { return ValidateAll(failed); }, [this] { ReadData(); },
                     [this](const host::ObjectRef& failed) { SetFocus(host::Value(failed)); }});
+    // The controls show what was stored and count as unchanged again: left changed, they would keep
+    // the page from reading its record when it comes back to the front, and hold the window that
+    // holds the page in its edited state once the other pages are saved.
+    if (outcome == RecordCycle::Outcome::written)
+        ReadData();
     if (before)
         restorePointer(*before, wasNew && outcome == RecordCycle::Outcome::written);
     return cycle.answerSave(

@@ -267,4 +267,23 @@ TEST_F(PageRecordCycleTest, APagesNewRecordIsAppendedWhereverTheTableWasMoved) {
     EXPECT_EQ(host::db::area(1).recno(), 2u);
 }
 
+// Two pages saved one after the other, each on its own: once both are written no page holds an
+// edit and the dialog is unchanged again.
+TEST_F(PageRecordCycleTest, PagesSavedOneAfterTheOtherLeaveTheDialogUnchanged) {
+    openForm();
+    typeOn(0, "Zeta ");
+    typeOn(2, "drei");
+    ASSERT_TRUE(pages[0]->WriteData());
+    EXPECT_TRUE(pages[0]->GetChangedCtrl().array()->empty()) << "the saved edit still counts";
+    EXPECT_EQ(dialog->GetChangeState(), 2) << "the note is not saved yet";
+    ASSERT_TRUE(pages[2]->WriteData());
+    EXPECT_EQ(dialog->GetChangeState(), 0);
+    EXPECT_EQ(onDisk("KUNDE"), "Zeta|Ahrensburg\nBeta|Bremen\n");
+    EXPECT_EQ(onDisk("NOTIZ"), "drei\nzwei\n");
+    // The first page follows the program to the next customer when it comes back to the front.
+    host::db::area(1).goTo(2);
+    clickRider(0);
+    EXPECT_EQ(shown(0), "Beta");
+}
+
 }  // namespace
