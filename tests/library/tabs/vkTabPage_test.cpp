@@ -280,3 +280,54 @@ TEST_F(NestedTabsTest, AnInnerTabControlsPageComesBackWithItsOuterPage) {
 }
 
 }  // namespace
+
+namespace {
+
+using host::Value;
+
+class TabPagePropertiesTest : public TabTest {};
+
+// The Alt key of the caption's mark: "&" before "~", a small letter as its capital, none without.
+TEST_F(TabPagePropertiesTest, TheCaptionsMarkGivesTheHotKey) {
+    makeTabs({"&A"});
+    const std::pair<const char*, int> cases[] = {
+        {"&Adresse", 327745},      {"No~tizen", 327745 + 19}, {"~Kunden&erfassung", 327745 + 4},
+        {"&preise", 327745 + 15},  {"Adresse", 0},            {"", 0},
+    };
+    for (const auto& [caption, key] : cases) {
+        SCOPED_TRACE(caption);
+        pages[0]->SetCaption(Value(caption));
+        EXPECT_EQ(pages[0]->Hotkey(), key);
+        EXPECT_EQ(pages[0]->GetCaption(), caption);
+    }
+    EXPECT_EQ(pages[0]->Title(Value("~Zusatz")), "");
+    EXPECT_EQ(pages[0]->Hotkey(), 327745 + 25) << "a title sets the hot key too";
+}
+
+// Settings that only count before the riders are built are ignored afterwards; a wrong kind of
+// argument is ignored always; each answers what it held before.
+TEST_F(TabPagePropertiesTest, PropertiesKeepTheirValueWhereTheArgumentDoesNotCount) {
+    makeTabs({"&A"});
+    auto& page = pages[0];
+    EXPECT_EQ(page->FixWidth(Value(-1)), 0);
+    EXPECT_EQ(page->FixWidth(Value(0)), 0);
+    EXPECT_EQ(page->FixWidth(Value(80)), 0);
+    EXPECT_EQ(page->FixWidth(Value(-1)), 80);
+    EXPECT_EQ(page->FixWidth(), 80);
+    EXPECT_EQ(page->Bitmap(Value(101)), 0);
+    EXPECT_FALSE(page->TaskList(Value(true)));
+    Value block(host::Block([](const host::Args&) { return Value(true); }));
+    EXPECT_TRUE(page->ActivateBlock(block).isNil());
+    EXPECT_TRUE(page->ActivateBlock().isBlock()) << "without argument it only answers";
+    EXPECT_TRUE(page->ActivateBlock(Value()).isBlock());
+    EXPECT_TRUE(page->ActivateBlock().isNil()) << "nothing clears it";
+    showTabs();
+    EXPECT_EQ(page->Bitmap(Value(102)), 101);
+    EXPECT_EQ(page->Bitmap(), 101) << "after creation only SetBitmap changes it";
+    EXPECT_EQ(page->SetBitmap(Value(102)), 101);
+    EXPECT_EQ(page->Bitmap(), 102);
+    EXPECT_EQ(page->PageID(Value(77)), Value(10));
+    EXPECT_EQ(page->PageID(), Value(10)) << "the id is fixed once the page is created";
+}
+
+}  // namespace
