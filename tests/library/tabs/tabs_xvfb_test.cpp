@@ -109,6 +109,11 @@ TEST(TabsUnderXChild, ChildRun) {
     });
     display_probe::addCommand(
         "save", [tabs](const std::string&) { return std::string(tabs->WriteData() ? "saved" : "refused"); });
+    // The program moves on to the next customer, as a browse beside the pages would.
+    display_probe::addCommand("next", [](const std::string&) {
+        host::db::area().goTo(2);
+        return std::string("ok");
+    });
     display_probe::addCommand("end", [form](const std::string&) {
         form->EndDialog();
         return std::string("ok");
@@ -127,19 +132,21 @@ protected:
             [&](const display_test::State& s) { return s["focus"] == "Kunde/" + name; })["focus"];
     }
     // The file as python3-dbf reads it: the first customer's fields, trimmed, joined by "|".
-    static std::string firstCustomer(const std::string& dir) {
+    static std::string firstCustomer(const std::string& dir) { return customer(dir, 0); }
+    // The same of customer n, counted from 0.
+    static std::string customer(const std::string& dir, int n) {
         static const char* kDump = R"(
 import dbf, sys
 t = dbf.Table(sys.argv[1])
 t.open(dbf.READ_ONLY)
-print("|".join(str(v).rstrip() for v in t[0]))
+print("|".join(str(v).rstrip() for v in t[int(sys.argv[2])]))
 )";
         std::string file;
         for (const auto& entry : std::filesystem::directory_iterator(dir))
             if (entry.path().stem() == "KUNDE" &&
                 (entry.path().extension() == ".dbf" || entry.path().extension() == ".DBF"))
                 file = entry.path().string();
-        std::string out = host::db::test::runProgram({"/usr/bin/python3", "-c", kDump, file});
+        std::string out = host::db::test::runProgram({"/usr/bin/python3", "-c", kDump, file, std::to_string(n)});
         return out.substr(0, out.find_last_not_of('\n') + 1);
     }
 };
@@ -189,6 +196,25 @@ TEST_F(TabsUnderX, RidersPagesAndOneWriteOfTwoPages) {
 
     EXPECT_EQ(program->ask("save"), "saved");
     EXPECT_EQ(firstCustomer(dir.path()), "Zetaa|Xanten") << "both pages in one write";
+
+    // The name is edited; the program moves on to the next customer, whose town the second page
+    // shows when it comes to the front. One save puts each edit into the customer it was made on.
+    program->key({"alt+n"});
+    EXPECT_EQ(focusOn("name"), "Kunde/name");
+    program->key({"Home"});
+    program->type("Yps");
+    EXPECT_EQ(program->askUntil("text name", "Ypsaa"), "Ypsaa");
+    EXPECT_EQ(program->ask("next"), "ok");
+    ASSERT_TRUE(program->click("rider2", 50, 8));
+    EXPECT_EQ(focusOn("ort"), "Kunde/ort");
+    EXPECT_EQ(program->askUntil("text ort", "Bremen"), "Bremen");
+    program->key({"Home"});
+    program->type("Zell");
+    EXPECT_EQ(program->askUntil("text ort", "Zellen"), "Zellen");
+    EXPECT_EQ(program->ask("save"), "saved");
+    EXPECT_EQ(customer(dir.path(), 0), "Ypsaa|Xanten");
+    EXPECT_EQ(customer(dir.path(), 1), "Beta|Zellen");
+    EXPECT_EQ(program->askUntil("text name", "Ypsaa"), "Ypsaa") << "the first page keeps its customer";
     EXPECT_EQ(program->ask("end"), "ok");
     EXPECT_EQ(program->waitExit(), 0);
 }
