@@ -69,8 +69,8 @@ public:
     // its caller holds over its bound work area.
     // `ownRecord` for a form that follows no move of its work area it did not make itself: it
     // saves into the record it read (a new record into the one this save appends for it, or for
-    // an earlier form on the same area), wherever the area's pointer stands, and the pointer is
-    // put back where it stood.
+    // an earlier form on the same area), wherever the area's pointer stands; the pointer is left
+    // on the last such record, for the caller to put back.
     struct Share {
         RecordCycle& cycle;
         bool takesPart = true;
