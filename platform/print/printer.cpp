@@ -244,7 +244,10 @@ bool Printer::endDoc() {
         std::filesystem::path place(target);
         std::string folder = place.parent_path().string();
         int dir = ::open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        bool placed = dir >= 0 ? files::placeOpenFile(tempFd_, dir, place.filename().string())
+        // Its name beside the place goes with the link into the placing folder, so that a kill
+        // there leaves no whole printout under it in a folder others share.
+        bool placed = dir >= 0 ? files::placeOpenFile(tempFd_, dir, place.filename().string(), false,
+                                                      std::filesystem::path(tempFile_).filename().string())
                                : (files::setLastError(errno), false);
         if (dir >= 0)
             ::close(dir);

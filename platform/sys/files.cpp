@@ -1,5 +1,6 @@
 #include "platform/sys/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <mutex>
 #include <random>
 #include <utility>
+#include <vector>
 
 #include "platform/core/cp850.h"
 #include "platform/core/settings.h"
@@ -570,7 +572,7 @@ bool writeWholeChecked(std::string_view name, std::string_view content, FileRead
         ok = failed(kTakenAway);
     if (ok && placingHook())
         placingHook()(tempName);
-    if (ok && !placeOpenFile(kept, dir, base))
+    if (ok && !placeOpenFile(kept, dir, base, false, tempName))
         ok = failed(tLastError == ENOENT ? kTakenAway : tLastError);
     if (ok && !leadsToMade(base))
         ok = failed(kTakenAway);
@@ -687,29 +689,149 @@ void setWholeWritePlacingHook(std::function<void(const std::string& written)> ho
 
 }  // namespace detail
 
-bool placeOpenFile(int fd, int dir, const std::string& name, bool withLink) {
-    // The descriptor's file itself, whatever its names lead to by now: the system follows the
-    // descriptor's entry in /proc to the open file (a file with no name left is refused, ENOENT).
-    const std::string open = "/proc/self/fd/" + std::to_string(fd);
-    if (withLink) {
-        if (::linkat(AT_FDCWD, open.c_str(), dir, name.c_str(), AT_SYMLINK_FOLLOW) != 0)
-            return failed(errno);
-        succeed();
-        return true;
+namespace {
+
+// The folders placeOpenFile makes beside a place: this prefix and six of randomLetters' characters.
+// In each, while its maker is at work, lies a mark file the maker holds a lock on, which the kernel
+// (or, on a network file system, its server) lets go the moment the maker dies; beside it, for the
+// moment between the link and the rename, the file being placed.
+constexpr std::string_view kPlacingPrefix = ".vorovoz-";
+constexpr const char* kPlacingMark = "held";
+constexpr const char* kPlacingFile = "new";
+
+std::function<void(const std::string&)>& placingFolderHook() {
+    static std::function<void(const std::string&)> hook;
+    return hook;
+}
+
+bool placingFolderName(std::string_view name) {
+    if (name.size() != kPlacingPrefix.size() + 6 || !name.starts_with(kPlacingPrefix))
+        return false;
+    for (char c : name.substr(kPlacingPrefix.size()))
+        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    return true;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The lock of a placing folder's mark, for the whole file: one description's alone, so that two
+// placings of one process, in two threads, keep each other out as two processes do.
+bool lockMark(int mark) {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    return ::fcntl(mark, F_OFD_SETLK, &lock) == 0;
+}
+
+// Whether the folder holds nothing but what a placing puts there: its mark, and a regular file being
+// placed.
+bool onlyWhatPlacingLays(int folder) {
+    int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* entries = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (!entries) {
+        if (listed >= 0)
+            ::close(listed);
+        return false;
     }
+    bool only = true;
+    while (const dirent* entry = ::readdir(entries)) {
+        const std::string_view name = entry->d_name;
+        struct stat st;
+        if (name == "." || name == ".." || name == kPlacingMark)
+            continue;
+        only = only && name == kPlacingFile && ::fstatat(folder, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+               S_ISREG(st.st_mode);
+    }
+    ::closedir(entries);
+    return only;
+}
+
+// Takes out the placing folder at name in dir where a placing of the user's left it, killed (or its
+// machine stopped) between its making and its end: it would keep a whole printout, or a whole save,
+// in a folder others share for good. Only a folder of the user's that nobody else may change, whose
+// maker is gone: its mark's lock can be taken (a maker at work, at this machine or another that
+// shares the folder's locks, holds it), or it has no mark and nothing in it (a maker about to lay
+// its mark finds its folder gone and makes another). Nothing in it but what a placing lays there,
+// looked at under that lock. No link is followed; what another laid stays.
+void removeLeftPlacingFolder(int dir, const char* name) {
+    const uid_t me = ::geteuid();
+    struct stat seen;
+    if (::fstatat(dir, name, &seen, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(seen.st_mode) || seen.st_uid != me)
+        return;
+    int folder = ::openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0)
+        return;
+    struct stat st;
+    const bool ours = ::fstat(folder, &st) == 0 && sameFile(st, seen) && st.st_uid == me && (st.st_mode & 0022) == 0;
+    // Only the folder looked at goes, not one another put at its name since.
+    auto removeFolder = [&] {
+        struct stat now;
+        if (::fstatat(dir, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(now, st))
+            ::unlinkat(dir, name, AT_REMOVEDIR);
+    };
+    int mark = ours ? ::openat(folder, kPlacingMark, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC) : -1;
+    if (ours && mark < 0 && errno == ENOENT) {
+        // Goes only where empty.
+        removeFolder();
+    } else if (mark >= 0) {
+        struct stat m;
+        const bool gone = ::fstat(mark, &m) == 0 && S_ISREG(m.st_mode) && m.st_uid == me && m.st_nlink == 1 &&
+                          lockMark(mark) && onlyWhatPlacingLays(folder);
+        if (gone) {
+            ::unlinkat(folder, kPlacingFile, 0);
+            ::unlinkat(folder, kPlacingMark, 0);
+        }
+        ::close(mark);
+        if (gone)
+            removeFolder();
+    }
+    ::close(folder);
+}
+
+void removeLeftPlacingFolders(int dir) {
+    int listed = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* entries = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (!entries) {
+        if (listed >= 0)
+            ::close(listed);
+        return;
+    }
+    std::vector<std::string> left;
+    while (const dirent* entry = ::readdir(entries))
+        if (placingFolderName(entry->d_name))
+            left.emplace_back(entry->d_name);
+    ::closedir(entries);
+    for (const std::string& name : left)
+        removeLeftPlacingFolder(dir, name.c_str());
+}
+
+enum class Placing { done, failed, again };
+
+// One try of placeOpenFile's rename through a folder of the caller's own; again where another placing
+// of the user's took that folder for one left behind (where the locks of the folder's file system
+// reach no further than this machine) before it was marked.
+Placing placeThroughOwnFolder(int fd, const std::string& open, int dir, const std::string& name,
+                               const std::string& writtenAs) {
     // A rename takes a name, and one who may change names in the folder may change what any name
     // of it leads to; in a folder of the caller's alone the name stays the file linked there. The
     // folder's name is ours only from its making; what is opened by it must be ours alone.
     std::string folderName;
     for (int attempt = 0; folderName.empty() && attempt < 100; ++attempt) {
-        std::string tried = ".vorovoz-" + randomLetters(6);
+        std::string tried = std::string(kPlacingPrefix) + randomLetters(6);
         if (::mkdirat(dir, tried.c_str(), 0700) == 0)
             folderName = tried;
-        else if (errno != EEXIST)
-            return failed(errno);
+        else if (errno != EEXIST) {
+            failed(errno);
+            return Placing::failed;
+        }
     }
-    if (folderName.empty())
-        return failed(EEXIST);
+    if (folderName.empty()) {
+        failed(EEXIST);
+        return Placing::failed;
+    }
     int own = ::openat(dir, folderName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     struct stat folder;
     bool ok = own >= 0 || failed(errno);
@@ -719,23 +841,95 @@ bool placeOpenFile(int fd, int dir, const std::string& name, bool withLink) {
     // A umask that takes the owner's own rights would keep the file from being linked there.
     if (ok && (folder.st_mode & 0700) != 0700 && ::fchmod(own, 0700) != 0)
         ok = failed(errno);
-    ok = ok && (::linkat(AT_FDCWD, open.c_str(), own, "new", AT_SYMLINK_FOLLOW) == 0 || failed(errno));
-    ok = ok && (::renameat(own, "new", dir, name.c_str()) == 0 || failed(errno));
+    // The folder's maker at work: a kill, or the machine's stop, lets the lock go, and the next
+    // placing in this folder takes out what is left.
+    bool again = false;
+    int mark = ok ? ::openat(own, kPlacingMark, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600) : -1;
+    if (ok && mark < 0) {
+        again = errno == ENOENT;
+        ok = failed(errno);
+    }
+    if (ok && !lockMark(mark)) {
+        // Another placing that took the folder for one left behind holds it: the folder goes. Where
+        // the file system keeps no such locks, no placing takes the folder by one.
+        again = errno == EAGAIN || errno == EACCES;
+        if (again)
+            ok = failed(errno);
+    }
+    // Locked only after another placing took the mark away: the folder is going.
+    struct stat locked {};
+    struct stat named;
+    const bool markKnown = mark >= 0 && ::fstat(mark, &locked) == 0;
+    if (ok && !(markKnown && ::fstatat(own, kPlacingMark, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                sameFile(locked, named))) {
+        again = true;
+        ok = failed(ENOENT);
+    }
+    ok = ok && (::linkat(AT_FDCWD, open.c_str(), own, kPlacingFile, AT_SYMLINK_FOLLOW) == 0 || failed(errno));
+    // From here on a kill leaves the file in the folder alone, which the next placing takes out.
+    struct stat file;
+    if (ok && !writtenAs.empty() && ::fstat(fd, &file) == 0 &&
+        ::fstatat(dir, writtenAs.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(named, file))
+        ::unlinkat(dir, writtenAs.c_str(), 0);
+    if (ok && placingFolderHook())
+        placingFolderHook()(folderName);
+    ok = ok && (::renameat(own, kPlacingFile, dir, name.c_str()) == 0 || failed(errno));
     int code = tLastError;
+    // A folder taken away meanwhile has no name left (its link count 0), or lost the file linked.
+    struct stat now;
+    if (!ok && !again && code == ENOENT && own >= 0 &&
+        ((::fstat(own, &now) == 0 && now.st_nlink == 0) ||
+         ::fstatat(own, kPlacingMark, &named, AT_SYMLINK_NOFOLLOW) != 0))
+        again = true;
     if (own >= 0) {
-        ::unlinkat(own, "new", 0);
+        ::unlinkat(own, kPlacingFile, 0);
+        // Let go before its name goes: on a network file system a file removed while open leaves a
+        // name of its own in the folder until it is closed.
+        if (mark >= 0)
+            ::close(mark);
+        if (markKnown && ::fstatat(own, kPlacingMark, &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(named, locked))
+            ::unlinkat(own, kPlacingMark, 0);
         // Only the folder made here goes, not one another put at its name since.
-        struct stat named;
-        if (ours && ::fstatat(dir, folderName.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-            named.st_dev == folder.st_dev && named.st_ino == folder.st_ino)
+        if (ours && ::fstatat(dir, folderName.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(named, folder))
             ::unlinkat(dir, folderName.c_str(), AT_REMOVEDIR);
         ::close(own);
     }
-    if (!ok)
-        return failed(code);
+    if (!ok) {
+        failed(code);
+        return again ? Placing::again : Placing::failed;
+    }
+    return Placing::done;
+}
+
+}  // namespace
+
+bool placeOpenFile(int fd, int dir, const std::string& name, bool withLink, const std::string& writtenAs) {
+    // The descriptor's file itself, whatever its names lead to by now: the system follows the
+    // descriptor's entry in /proc to the open file (a file with no name left is refused, ENOENT).
+    const std::string open = "/proc/self/fd/" + std::to_string(fd);
+    if (withLink) {
+        if (::linkat(AT_FDCWD, open.c_str(), dir, name.c_str(), AT_SYMLINK_FOLLOW) != 0)
+            return failed(errno);
+        succeed();
+        return true;
+    }
+    removeLeftPlacingFolders(dir);
+    Placing placed = Placing::again;
+    for (int attempt = 0; placed == Placing::again && attempt < 10; ++attempt)
+        placed = placeThroughOwnFolder(fd, open, dir, name, writtenAs);
+    if (placed != Placing::done)
+        return false;
     succeed();
     return true;
 }
+
+namespace detail {
+
+void setPlacingFolderHook(std::function<void(const std::string& folder)> hook) {
+    placingFolderHook() = std::move(hook);
+}
+
+}  // namespace detail
 
 TempFile createTemp(std::string_view directory, std::string_view prefix, std::string_view suffix) {
     std::string osDir = osPath(directory);

@@ -156,10 +156,17 @@ bool takeOverAccess(int fd, const std::string& osName);
 // another file or a link that one who may change names in that folder laid at a name the file had
 // (after the last look at it, before the rename). The file is linked from its descriptor into a
 // folder of the caller's own made beside name for the moment, which nobody else may change, and
-// renamed from there; the folder goes again. The file's other names are left as they are. withLink:
-// only where nothing lies at name (a link, not a rename; EEXIST). False, with lastError set, and
-// what lay at name as it was.
-bool placeOpenFile(int fd, int dir, const std::string& name, bool withLink = false);
+// renamed from there; the folder goes again. One such folder left behind in that folder by a placing
+// of the user's that was killed (or whose machine stopped) before its end goes at the next placing
+// there: only one of the user's, nobody else may change, that holds nothing but what a placing lays
+// there and whose maker is gone, as the lock it held while at work tells (a lock that reaches the
+// other machines where the folder's file system shares its byte-range locks with them, as the
+// tables' do). The file's other names are left as they are, but writtenAs: the name in dir the
+// caller wrote it under goes once the file is linked into that folder, where it still leads to the
+// file (a kill then leaves nothing of it but that folder). withLink: only where nothing lies at name
+// (a link, not a rename; EEXIST). False, with lastError set, and what lay at name as it was.
+bool placeOpenFile(int fd, int dir, const std::string& name, bool withLink = false,
+                   const std::string& writtenAs = {});
 
 // A new, empty file that did not exist before, created exclusively (no other process can have taken
 // the name) in directory with a name of prefix, six random characters and suffix. Readable and
@@ -177,6 +184,10 @@ namespace detail {
 // before it takes the old file's place, with that name (the last component alone); empty:
 // none. Tests set it and reset it around a case.
 void setWholeWritePlacingHook(std::function<void(const std::string& written)> hook);
+
+// Test hook: called when placeOpenFile has linked the file into the folder of its own beside the
+// place, before the rename, with that folder's name; empty: none.
+void setPlacingFolderHook(std::function<void(const std::string& folder)> hook);
 
 }  // namespace detail
 

@@ -11,7 +11,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -379,4 +381,134 @@ TEST_F(CreatedFiles, AWholeSaveOverAnotherMembersFileLeavesHimHisAccess) {
     EXPECT_TRUE(mayOpen(kBernd)) << access_lists::accessListOf(name_);
     EXPECT_TRUE(mayOpen(kAnna)) << access_lists::accessListOf(name_);
     EXPECT_FALSE(mayOpen(61004)) << access_lists::accessListOf(name_);
+}
+
+namespace {
+
+// A save of Anna's at a station of hers held where it has linked its new file into the folder of its
+// own beside the place, before the rename: answers the station's process, and that folder's name
+// through `folder` ("" where the save never got there). The station waits there until it is killed.
+pid_t annaHeldInPlacing(const std::string& name, const std::string& content, std::string& folder) {
+    int told[2];
+    if (::pipe(told) != 0)
+        return -1;
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(told[0]);
+        if (!becomeBuyer(kAnna))
+            ::_exit(253);
+        ::umask(002);
+        // Only a guard against a test that never kills it.
+        ::alarm(300);
+        files::detail::setPlacingFolderHook([&](const std::string& made) {
+            ssize_t n = ::write(told[1], made.data(), made.size());
+            (void)n;
+            ::close(told[1]);
+            for (;;)
+                ::pause();
+        });
+        files::writeWhole(name, content);
+        ::_exit(0);
+    }
+    ::close(told[1]);
+    char made[256];
+    // The end of the pipe comes with the station's end, where it never got there.
+    ssize_t n = ::read(told[0], made, sizeof made);
+    ::close(told[0]);
+    folder = n > 0 ? std::string(made, size_t(n)) : std::string();
+    return pid;
+}
+
+std::vector<std::string> namesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
+    return names;
+}
+
+}  // namespace
+
+// Anna's station is killed (SIGKILL) while it puts a save in its place in the shared folder: its new
+// file is linked into the folder of its own beside the place, not yet renamed. What is left is that
+// folder alone, holding the whole save, not the name the save was written under. While that station
+// is at work, another station of Anna's saving in the same folder leaves it be; once it is gone,
+// Bernd's save there leaves it too, and Anna's next save takes it out. Anna's saves take out a folder
+// of hers a placing left empty, never a folder of Bernd's (his own save takes that), a link of hers
+// (nor what it leads to), a folder of hers that holds anything else or that others may change, or a
+// file at such a name.
+TEST_F(CreatedFiles, AFolderAKilledSaveLeftBesideItsPlaceGoesAtTheNextSaveThereOnceItsStationIsGone) {
+    const std::string elsewhere = root_ / "anna/platz";
+    ASSERT_EQ(exitAs(kAnna, 002, [&] { return std::ofstream(name_) << "alte Liste\r\n" ? 0 : 1; }), 0);
+    // A folder of a placing's shape, with a mark and a file, made with mode.
+    auto placingShape = [](const std::string& folder, mode_t mode, const char* second) {
+        return ::mkdir(folder.c_str(), mode) == 0 && ::chmod(folder.c_str(), mode) == 0 &&
+               std::ofstream(folder + "/held").good() && (std::ofstream(folder + "/" + second) << "Preise").good();
+    };
+    struct Laid {
+        const char* name;
+        uid_t by;
+        std::function<bool(const std::string&)> lay;
+        bool stays;  // through Anna's saves
+    };
+    const Laid laid[] = {
+        {".vorovoz-BERND1", kBernd, [&](const std::string& f) { return placingShape(f, 0700, "new"); }, true},
+        {".vorovoz-NOTIZ1", kAnna, [&](const std::string& f) { return placingShape(f, 0700, "notiz.txt"); }, true},
+        {".vorovoz-GRUPP1", kAnna, [&](const std::string& f) { return placingShape(f, 0770, "new"); }, true},
+        {".vorovoz-LINK01", kAnna,
+         [&](const std::string& f) {
+             return placingShape(elsewhere, 0700, "new") && ::symlink(elsewhere.c_str(), f.c_str()) == 0;
+         },
+         true},
+        {".vorovoz-DATEI1", kAnna, [&](const std::string& f) { return std::ofstream(f).good(); }, true},
+        {".vorovoz-LEER01", kAnna, [&](const std::string& f) { return ::mkdir(f.c_str(), 0700) == 0; }, false},
+    };
+    for (const Laid& l : laid)
+        ASSERT_EQ(exitAs(l.by, 002, [&] { return l.lay(shared_ + "/" + l.name) ? 0 : 1; }), 0) << l.name;
+    auto saves = [&](uid_t uid, const std::string& file) {
+        return exitAs(uid, 002, [&] { return files::writeWhole(shared_ + "/" + file, file) ? 0 : files::lastError(); });
+    };
+
+    std::string folder;
+    pid_t station = annaHeldInPlacing(name_, "Liste\r\n", folder);
+    ASSERT_GT(station, 0);
+    auto killStation = [&] {
+        ::kill(station, SIGKILL);
+        int status = 0;
+        ::waitpid(station, &status, 0);
+    };
+    if (folder.empty())
+        killStation();
+    ASSERT_NE(folder, "") << "the save never put its file in place";
+    const std::string left = shared_ + "/" + folder;
+    EXPECT_EQ(contentOf(left + "/new"), "Liste\r\n");
+    for (const std::string& name : namesIn(shared_))
+        EXPECT_FALSE(name.starts_with(".KOPIE.TXT.")) << "the save's new file is still under " << name;
+
+    // Another station of Anna's at work beside it.
+    EXPECT_EQ(saves(kAnna, "ZWEI.TXT"), 0);
+    EXPECT_EQ(contentOf(left + "/new"), "Liste\r\n") << "the folder of a station at work was taken out";
+    std::vector<std::string> expected = {"KOPIE.TXT", "ZWEI.TXT"};
+    for (const Laid& l : laid)
+        if (l.stays)
+            expected.push_back(l.name);
+    std::vector<std::string> withTheStations = expected;
+    withTheStations.push_back(folder);
+    EXPECT_THAT(namesIn(shared_), ::testing::UnorderedElementsAreArray(withTheStations));
+
+    killStation();
+    EXPECT_TRUE(fs::is_directory(left));
+    EXPECT_EQ(saves(kBernd, "BERND.TXT"), 0);
+    EXPECT_TRUE(fs::is_directory(left)) << "Bernd's save took out Anna's folder";
+    EXPECT_EQ(saves(kAnna, "DREI.TXT"), 0);
+
+    EXPECT_FALSE(fs::exists(fs::symlink_status(left))) << "the killed save's folder stayed";
+    EXPECT_EQ(contentOf(name_), "alte Liste\r\n");
+    // Bernd's own folder went with his save.
+    expected.erase(std::find(expected.begin(), expected.end(), ".vorovoz-BERND1"));
+    expected.insert(expected.end(), {"BERND.TXT", "DREI.TXT"});
+    EXPECT_THAT(namesIn(shared_), ::testing::UnorderedElementsAreArray(expected));
+    EXPECT_EQ(contentOf(shared_ + "/.vorovoz-NOTIZ1/notiz.txt"), "Preise");
+    EXPECT_EQ(contentOf(shared_ + "/.vorovoz-GRUPP1/new"), "Preise");
+    EXPECT_TRUE(fs::is_symlink(shared_ + "/.vorovoz-LINK01"));
+    EXPECT_EQ(contentOf(elsewhere + "/new"), "Preise");
 }
