@@ -131,7 +131,8 @@ std::string tableOfIndex(const std::string& index) {
     return table ? table->file : std::string();
 }
 
-// What became of what the user did when records another program moved stopped it: only a save has a
+// What became of what the user did when the engine could not tell the record at the window's number
+// for the one read (records another program moved, or its indexes built again): only a save has a
 // change of the user's to keep from the table; a copy, a printout, a comparison or a letter of the
 // record shown only reads it, and the user changed nothing.
 std::string movedWhatBecameOf(const FileOperation* operation) {
@@ -148,6 +149,32 @@ std::string movedWhatBecameOf(const FileOperation* operation) {
             break;
     }
     return " Es wurde nichts ausgegeben, und in die Tabelle wurde nichts geschrieben."_cp;
+}
+
+// Why the engine cannot tell that the record at a window's number is still the one it read, as far
+// as the program can tell it, nothing false in any case: nothing was written, and the table is as
+// the other program left it. With indexes refused (count) they no longer file the table as it is:
+// another program moved records without them (a pack), or changed a record's key. With none refused
+// they file the table as it is now: built again since the read (by another station, as they no
+// longer fitted the table), where records moved and keys changed alike leave the number's record
+// unknown, or fitting, with another record of the keys read, which may have been moved there. The
+// engine tells those two apart only in its description.
+std::string movedUnderIndexes(const host::Error& error) {
+    if (error.count > 0)
+        return "Ein anderes Programm hat die Tabelle während der Arbeit geändert, ohne ihre Indexdateien "
+               "nachzuführen: sie führen ihre Sätze nicht mehr so, wie sie in der Tabelle stehen (etwa nach einem "
+               "Packen, das Sätze verschoben hat, oder nachdem ein Schlüssel geändert wurde)."_cp;
+    if (error.description.starts_with("the table's indexes were built again"))
+        return "Seit das Fenster den Satz gelesen hat, wurden die Indexdateien der Tabelle neu aufgebaut, weil "
+               "sie nicht mehr zu ihr passten (etwa nachdem ein anderes Programm Sätze verschoben oder einen "
+               "Schlüssel geändert hatte): ob unter seiner Nummer noch derselbe Satz steht, lässt sich nicht "
+               "sagen."_cp;
+    if (error.description.starts_with("another program wrote the table, and the record at the number read"))
+        return "Seit das Fenster den Satz gelesen hat, hat ein anderes Programm die Tabelle geschrieben, und ein "
+               "anderer Satz hat dieselben Schlüssel: ob unter seiner Nummer noch derselbe Satz steht oder jener "
+               "dorthin verschoben wurde (etwa beim Packen oder Sortieren), lässt sich nicht sagen."_cp;
+    return "Seit das Fenster den Satz gelesen hat, wurde die Tabelle außerhalb dieser Station geändert: ob unter "
+           "seiner Nummer noch derselbe Satz steht, lässt sich nicht sagen."_cp;
 }
 
 // What failed, in plain words by the runtime's generic code. The engine's own description is
@@ -186,18 +213,8 @@ std::string plainReason(const host::Error& error, const FileOperation* operation
                counted(error.count, "Änderung"_cp, "Änderungen"_cp) +
                (error.count == 1 ? " in ihrem Protokoll stand" : " in ihrem Protokoll standen") +
                ", und ihr fehlt ein Teil davon. Es wurde nichts geschrieben."_cp;
-    // Nothing was written: the table is as the other program left it, its indexes are not. Without
-    // an index refused (count 0) they file the table as it is now (built again since the read, or the
-    // other program moved records of the same keys), and the record at the number may be another.
     if (error.genCode == host::gen::kMovedUnderIndexes)
-        return (error.count > 0
-                    ? "Ein anderes Programm hat die Tabelle während der Arbeit geändert: ihre Sätze stehen nicht "
-                      "mehr unter den Nummern, unter denen die Indexdateien sie führen (etwa nach einem "
-                      "Packen)."_cp
-                    : "Seit das Fenster den Satz gelesen hat, hat ein anderes Programm Sätze der Tabelle "
-                      "verschoben, etwa beim Packen oder Sortieren: ob unter seiner Nummer noch derselbe Satz "
-                      "steht, lässt sich nicht sagen."_cp) +
-               movedWhatBecameOf(operation);
+        return movedUnderIndexes(error) + movedWhatBecameOf(operation);
     if (directory && error.osCode == ENOENT)
         return "Das Datenverzeichnis ist nicht vorhanden.";
     if (directory && error.osCode == EROFS)

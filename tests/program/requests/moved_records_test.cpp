@@ -141,7 +141,7 @@ TEST_F(MovedRecords, ASaveOrADeleteAfterAnotherProgramsPackLandsOnlyInTheRecordR
             save(w);
         EXPECT_EQ(boxes.size(), 1u) << allBoxes();
         // The box tells the operation the user asked for, and a build only where one is to come.
-        const char* const happened = c.builtElsewhere ? "hat ein anderes Programm Sätze der Tabelle verschoben"
+        const char* const happened = c.builtElsewhere ? "wurden die Indexdateien der Tabelle neu aufgebaut"
                                                       : "Ein anderes Programm hat die Tabelle während der Arbeit";
         const char* const told = c.remove ? "Es wurde nichts gelöscht, auch kein anderer Satz."
                                           : "Ihre Änderung wurde nicht gesichert, auch nicht in einen anderen Satz.";
@@ -193,7 +193,8 @@ TEST_F(MovedRecords, ASupplierOfTheReadOnesKeysMovedToItsNumberGetsNoSaveOrDelet
         std::vector<std::string> moved;  // as the other program left the table
         std::vector<std::string> after;
         // The box's account of what happened: the indexes to be built again after the pack; after the
-        // swap they fit the table, and the box says only that records were moved.
+        // swap they fit the table, and the box says only that another record has the keys read, which
+        // may have been moved there.
         const char* happened;
     } cases[] = {
         {"a save after a pack", host::db::test::kPerlAppendDeleteAndPack, false, packed,
@@ -201,9 +202,9 @@ TEST_F(MovedRecords, ASupplierOfTheReadOnesKeysMovedToItsNumberGetsNoSaveOrDelet
         {"a delete after a pack", host::db::test::kPerlAppendDeleteAndPack, true, packed,
          with(packed, 3, "*OTTO|Nord|"), "Ein anderes Programm hat die Tabelle während der Arbeit"},
         {"a save after a swap", host::db::test::kPerlSwapFifthAndSixth, false, swapped,
-         with(swapped, 5, "OTTO|Nord|Hauptstr"), "hat ein anderes Programm Sätze der Tabelle verschoben"},
+         with(swapped, 5, "OTTO|Nord|Hauptstr"), "ein anderer Satz hat dieselben Schlüssel"},
         {"a delete after a swap", host::db::test::kPerlSwapFifthAndSixth, true, swapped,
-         with(swapped, 5, "*OTTO|Nord|"), "hat ein anderes Programm Sätze der Tabelle verschoben"},
+         with(swapped, 5, "*OTTO|Nord|"), "ein anderer Satz hat dieselben Schlüssel"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -460,6 +461,77 @@ TEST_F(MovedRecords, TwoStationsThatFindAnIndexNotedToBeBuiltAgainBuildItOnce) {
     w->EndDialog();
     host::test::settle();
     EXPECT_EQ(indexesAgreement(), kAllSound);
+}
+
+// Another program changes a key of the supplier the window shows in place (its first name line, which
+// an index holds), without the indexes: no record moves. The save there is refused with one box that
+// tells what the station can tell, and never that records were moved: met at this station, that the
+// indexes no longer file the records as the table holds them (built again at the window's open);
+// after another station built them again, that they were built again since the read. Nothing lands
+// in the supplier: done again, the save meets the record changed, which it never writes over; after
+// an undo the window shows it, and the save lands.
+TEST_F(MovedRecords, ASaveAfterAnotherProgramChangedTheRecordsKeyIsNeverToldAsRecordsMoved) {
+    const char* const kOttosNameLineChanged =
+        "use strict; use XBase; my $t = XBase->new($ARGV[0]) or die XBase->errstr; "
+        "$t->update_record_hash(4, 'NAME1' => 'Firma OTTO Neu') or die $t->errstr; $t->close;";
+    struct Case {
+        const char* what;
+        bool builtElsewhere;
+        const char* happened;
+    } cases[] = {
+        {"met at this station", false, "geändert, ohne ihre Indexdateien nachzuführen"},
+        {"after another station's build", true,
+         "wurden die Indexdateien der Tabelle neu aufgebaut, weil sie nicht mehr zu ihr passten"},
+    };
+    const std::vector<std::string> before = {"MEIER|Firma MEIER|", "ALPHA|Firma ALPHA|", "ZETA|Firma ZETA|",
+                                             "BRAUN|Firma BRAUN|", "OTTO|Firma OTTO Neu|", "KRAUSE|Firma KRAUSE|",
+                                             "ENDE|Firma ENDE|", "FISCH|Firma FISCH|", "LANGE|Firma LANGE|",
+                                             "WOLF|Firma WOLF|"};
+    std::vector<std::string> saved = before;
+    saved[4] = "OTTO|Firma OTTO Neu|Werk";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::shared_ptr<vorovoz::LIEF> w;
+        ASSERT_NO_FATAL_FAILURE(windowOnOtto(w));
+        type(w->sle("Name2"), "Werk");
+        ASSERT_EQ(w->GetChangeState(), 2);
+        host::db::test::runProgram({"perl", "-e", kOttosNameLineChanged, dir + "/LIEF.DBF"});
+        ASSERT_EQ(xbase::records(dir + "/LIEF.DBF", {"LIEFNAME", "NAME1", "NAME2"}), before);
+        if (c.builtElsewhere) {
+            ASSERT_NO_FATAL_FAILURE(anotherStationBuildsTheIndexes());
+        }
+
+        boxes.clear();
+        save(w);
+        EXPECT_EQ(boxes.size(), 1u) << allBoxes();
+        for (const char* says : {c.happened, "Ihre Änderung wurde nicht gesichert, auch nicht in einen anderen Satz.",
+                                 "Fehlercode: 43", "sichern Sie noch einmal."})
+            EXPECT_EQ(boxesSaying(says), 1) << says << "\n" << allBoxes();
+        for (const char* untrue : {"hat ein anderes Programm Sätze der Tabelle verschoben",
+                                   "stehen nicht mehr unter den Nummern", "dieselben Schlüssel"})
+            EXPECT_EQ(boxesSaying(untrue), 0) << untrue << "\n" << allBoxes();
+        EXPECT_EQ(xbase::records(dir + "/LIEF.DBF", {"LIEFNAME", "NAME1", "NAME2"}), before) << "nothing written";
+        EXPECT_EQ(host::text::trimRight(w->sle("Name2")->text()), "Werk");
+
+        // Done again, the save meets the record another program changed: it keeps that change, and
+        // after an undo the window shows it, and the save lands.
+        boxes.clear();
+        save(w);
+        EXPECT_EQ(boxesSaying("Fehlercode"), 0) << allBoxes();
+        EXPECT_EQ(boxesSaying("steht nicht mehr so in LIEF.DBF"), 1) << allBoxes();
+        EXPECT_EQ(xbase::records(dir + "/LIEF.DBF", {"LIEFNAME", "NAME1", "NAME2"}), before) << "nothing written";
+        w->UndoAll();
+        host::test::settle();
+        EXPECT_EQ(host::text::trimRight(w->sle("Name1")->text()), "Firma OTTO Neu");
+        type(w->sle("Name2"), "Werk");
+        boxes.clear();
+        save(w);
+        EXPECT_EQ(boxes.size(), 0u) << allBoxes();
+        EXPECT_EQ(xbase::records(dir + "/LIEF.DBF", {"LIEFNAME", "NAME1", "NAME2"}), saved);
+        endCase(w);
+        if (HasFailure())
+            return;
+    }
 }
 
 }  // namespace

@@ -354,18 +354,26 @@ TEST(ErrorText, TellsAnIndexAnotherProgramLeftBehindAsOutOfDateNotAsDamage) {
 }
 
 // A save, a delete, or an output of the record shown (a copy, a printout, a comparison, a letter) the
-// engine refused because it cannot tell that the record at the window's number is still the one read: another program's pack moved the records under the indexes (which
-// the window's open builds again), or the indexes were built again since the read (nothing left to
-// build). Each box says what happened, that nothing was saved or deleted, whether the typing stays,
-// what the window does and what the user may do, in the words of the operation: a delete is never
-// told as a change not saved, nor an index build promised where none is to be made.
+// engine refused because it cannot tell that the record at the window's number is still the one read:
+// another program moved records under the indexes or changed a key without them (which the window's
+// open builds again), or the indexes were built again since the read (nothing left to build), or they
+// fit and another record has the keys read. Each box says what happened as far as the engine tells
+// it, never more (a key changed moves no record), that nothing was saved or deleted, whether the
+// typing stays, what the window does and what the user may do, in the words of the operation: a
+// delete is never told as a change not saved, nor an index build promised where none is to be made.
 TEST(ErrorText, TellsEachOperationRefusedForRecordsMovedUnderTheIndexesInItsOwnWords) {
-    const std::string kMoved =
-        "Ein anderes Programm hat die Tabelle während der Arbeit geändert: ihre Sätze stehen nicht mehr unter "
-        "den Nummern, unter denen die Indexdateien sie führen (etwa nach einem Packen).";
+    const std::string kUnfit =
+        "Ein anderes Programm hat die Tabelle während der Arbeit geändert, ohne ihre Indexdateien nachzuführen: "
+        "sie führen ihre Sätze nicht mehr so, wie sie in der Tabelle stehen (etwa nach einem Packen, das Sätze "
+        "verschoben hat, oder nachdem ein Schlüssel geändert wurde).";
     const std::string kBuiltSinceTheRead =
-        "Seit das Fenster den Satz gelesen hat, hat ein anderes Programm Sätze der Tabelle verschoben, etwa "
-        "beim Packen oder Sortieren: ob unter seiner Nummer noch derselbe Satz steht, lässt sich nicht sagen.";
+        "Seit das Fenster den Satz gelesen hat, wurden die Indexdateien der Tabelle neu aufgebaut, weil sie nicht "
+        "mehr zu ihr passten (etwa nachdem ein anderes Programm Sätze verschoben oder einen Schlüssel geändert "
+        "hatte): ob unter seiner Nummer noch derselbe Satz steht, lässt sich nicht sagen.";
+    const std::string kSameKeys =
+        "Seit das Fenster den Satz gelesen hat, hat ein anderes Programm die Tabelle geschrieben, und ein anderer "
+        "Satz hat dieselben Schlüssel: ob unter seiner Nummer noch derselbe Satz steht oder jener dorthin "
+        "verschoben wurde (etwa beim Packen oder Sortieren), lässt sich nicht sagen.";
     const std::string kNotSaved = " Ihre Änderung wurde nicht gesichert, auch nicht in einen anderen Satz.";
     const std::string kNotDeleted = " Es wurde nichts gelöscht, auch kein anderer Satz.";
     const std::string kCodes = ";Datei: /d/LIEF.DBF;Fehlercode: 43;Systemfehler: " + std::to_string(ESTALE) + ";";
@@ -384,37 +392,56 @@ TEST(ErrorText, TellsEachOperationRefusedForRecordsMovedUnderTheIndexesInItsOwnW
     const std::string kLookAgain =
         " und sucht den Satz, den es zeigte: bitte prüfen Sie, welchen Satz es zeigt, und versuchen Sie es "
         "dann noch einmal.";
+    // The engine's own descriptions of its three reasons.
+    const char* const kUnfitSaid =
+        "the table's records are not where its indexes file them: another program moved them (a pack) or wrote "
+        "one without the indexes; nothing was written, and the indexes are to be built again";
+    const char* const kBuiltSaid =
+        "the table's indexes were built again since the record was read (records another program moved or "
+        "wrote without them, found by another station): whether the record at its number is still the one "
+        "read cannot be told; nothing was written";
+    const char* const kSameKeysSaid =
+        "another program wrote the table, and the record at the number read gives the keys of the record "
+        "read, as another record does: whether it is still the one read cannot be told; nothing was written";
     struct Case {
         const char* what;
         std::optional<FileOperation::Kind> kind;
+        const char* said;
         uint32_t refused;  // the indexes the engine refused and noted to be built again
         std::string text;
     };
     const Case cases[] = {
-        {"a comparison or letter after the pack", FileOperation::Kind::look, 5,
-         kMoved + kNothingOut + kCodes + kBuilt + kLookAgain},
-        {"a copy of the record after another station built the indexes", FileOperation::Kind::look, 0,
+        {"a comparison or letter after the pack", FileOperation::Kind::look, kUnfitSaid, 5,
+         kUnfit + kNothingOut + kCodes + kBuilt + kLookAgain},
+        {"a copy of the record after another station built the indexes", FileOperation::Kind::look, kBuiltSaid, 0,
          kBuiltSinceTheRead + kNothingOut + kCodes + "Das Fenster öffnet die Tabelle neu" + kLookAgain},
-        {"another write of the window after the pack", FileOperation::Kind::change, 1,
-         kMoved + " Es wurde nichts geändert, auch kein anderer Satz." + kCodes + kBuilt + kLookAgain},
-        {"outside a window's operation", std::nullopt, 2,
-         kMoved + " Es wurde nichts geschrieben, auch nicht in einen anderen Satz." + kCodes +
+        {"another write of the window after the pack", FileOperation::Kind::change, kUnfitSaid, 1,
+         kUnfit + " Es wurde nichts geändert, auch kein anderer Satz." + kCodes + kBuilt + kLookAgain},
+        {"outside a window's operation", std::nullopt, kUnfitSaid, 2,
+         kUnfit + " Es wurde nichts geschrieben, auch nicht in einen anderen Satz." + kCodes +
              "Die Indexdateien werden neu aufgebaut, sobald ein Fenster der Tabelle geöffnet wird und keine "
              "andere Station einen ihrer Sätze gesperrt hält. Bitte schließen Sie die Fenster dieser Tabelle "
              "und öffnen sie wieder."},
-        {"a save after the pack", FileOperation::Kind::save, 2,
-         kMoved + kNotSaved + kCodes + kKept + kBuilt + kSaveAgain},
-        {"a save after another station built the indexes", FileOperation::Kind::save, 0,
+        {"a save after the pack", FileOperation::Kind::save, kUnfitSaid, 2,
+         kUnfit + kNotSaved + kCodes + kKept + kBuilt + kSaveAgain},
+        {"a save after another station built the indexes", FileOperation::Kind::save, kBuiltSaid, 0,
          kBuiltSinceTheRead + kNotSaved + kCodes + kKept + "Das Fenster öffnet die Tabelle neu" + kSaveAgain},
-        {"a delete after the pack", FileOperation::Kind::remove, 1,
-         kMoved + kNotDeleted + kCodes + kBuilt + kDeleteAgain},
-        {"a delete after another station built the indexes", FileOperation::Kind::remove, 0,
+        {"a save after two records of the same keys were swapped", FileOperation::Kind::save, kSameKeysSaid, 0,
+         kSameKeys + kNotSaved + kCodes + kKept + "Das Fenster öffnet die Tabelle neu" + kSaveAgain},
+        {"a save where the engine says no more than the code", FileOperation::Kind::save, "", 0,
+         "Seit das Fenster den Satz gelesen hat, wurde die Tabelle außerhalb dieser Station geändert: ob unter "
+         "seiner Nummer noch derselbe Satz steht, lässt sich nicht sagen." +
+             kNotSaved + kCodes + kKept + "Das Fenster öffnet die Tabelle neu" + kSaveAgain},
+        {"a delete after the pack", FileOperation::Kind::remove, kUnfitSaid, 1,
+         kUnfit + kNotDeleted + kCodes + kBuilt + kDeleteAgain},
+        {"a delete after another station built the indexes", FileOperation::Kind::remove, kBuiltSaid, 0,
          kBuiltSinceTheRead + kNotDeleted + kCodes + "Das Fenster öffnet die Tabelle neu" + kDeleteAgain},
+        {"a delete after two records of the same keys were swapped", FileOperation::Kind::remove, kSameKeysSaid, 0,
+         kSameKeys + kNotDeleted + kCodes + "Das Fenster öffnet die Tabelle neu" + kDeleteAgain},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        host::Error error("the table's records are not where its indexes file them", "/d/LIEF.DBF",
-                          host::gen::kMovedUnderIndexes, ESTALE);
+        host::Error error(c.said, "/d/LIEF.DBF", host::gen::kMovedUnderIndexes, ESTALE);
         error.count = c.refused;
         std::optional<FileOperation> operation;
         if (c.kind)

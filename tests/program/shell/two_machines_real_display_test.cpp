@@ -209,9 +209,16 @@ TEST_P(TwoMachinesTest, EverySavedValueStaysWholeAndOnlyALostOneIsWrittenAgain) 
             EXPECT_NE(box.find("[Indexdateien] "), std::string::npos) << box;
         }
     EXPECT_EQ(told, c.told) << ::testing::PrintToString(boxes);
-    // The refusal's words, for whoever reads the run.
-    for (const std::string& refused : refusals)
+    // The refusal says what the station can tell: the indexes were built again after another
+    // program's key change (a write again of the lost save followed it), and never that records were
+    // moved, which none was.
+    for (const std::string& refused : refusals) {
         std::cout << "refused: " << refused << "\n";
+        expectAll(refused, {"wurden die Indexdateien der Tabelle neu aufgebaut, weil sie nicht mehr zu ihr passten",
+                            "Ihre Änderung wurde nicht gesichert", "Fehlercode: 43"});
+        for (const char* untrue : {"Sätze der Tabelle verschoben", "stehen nicht mehr unter den Nummern"})
+            EXPECT_EQ(refused.find(untrue), std::string::npos) << refused;
+    }
 }
 
 const char kSupplierAndPriceChanged[] =
