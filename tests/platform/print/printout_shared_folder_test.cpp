@@ -10,8 +10,10 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -22,9 +24,11 @@
 
 #include "platform/gfx/ps.h"
 #include "platform/print/printer.h"
+#include "platform/sys/files.h"
 #include "tests/platform/access_lists.h"
 #include "tests/platform/events/ui_test_support.h"
 #include "tests/platform/print/print_test_support.h"
+#include "tests/platform/sys/self_run.h"
 
 namespace host::testing {
 namespace {
@@ -346,6 +350,60 @@ TEST_F(PrintoutInSharedFolder, APrintoutTakenFromItsNameJustBeforeItsPlaceIsPutT
         ::setenv("XDG_CONFIG_HOME", keptConfig.c_str(), 1);
     else
         ::unsetenv("XDG_CONFIG_HOME");
+}
+
+// Anna's printout to the shared folder is put in its place by a station that is killed (SIGKILL) at
+// that moment, linked into its folder beside the place and not yet renamed: it leaves that folder
+// alone, which only she may open, no printout under another name beside it. Her next printout there
+// takes the folder out, and what stays in the shared folder is her printout and nothing else. The
+// killed station is this test program run again, as Anna, held in the placing until it is killed.
+TEST_F(PrintoutInSharedFolder, APrintoutKilledWhilePutInPlaceLeavesNothingAfterTheNextPrintThere) {
+    if (const char* held = std::getenv("PRINTOUT_HELD_IN")) {
+        // The killed station: its own scratch folder is not used.
+        fs::remove_all(root_);
+        root_.clear();
+        name_ = std::string(held) + "/Preisvergleich.pdf";
+        const int tell = std::atoi(std::getenv("PRINTOUT_HELD_TELLS"));
+        files::detail::setPlacingFolderHook([tell](const std::string& folder) {
+            ssize_t n = ::write(tell, folder.data(), folder.size());
+            (void)n;
+            ::close(tell);
+            for (;;)
+                ::pause();
+        });
+        ::alarm(300);
+        ADD_FAILURE() << annaPrints(022);
+        return;
+    }
+    freshFolder();
+    ASSERT_EQ(annaPrints(022), "");
+    int told[2];
+    ASSERT_EQ(::pipe(told), 0);
+    pid_t station = testing_process::startSelf(
+        "PrintoutInSharedFolder.APrintoutKilledWhilePutInPlaceLeavesNothingAfterTheNextPrintThere",
+        {"PRINTOUT_HELD_IN=" + shared_, "PRINTOUT_HELD_TELLS=" + std::to_string(told[1])});
+    ::close(told[1]);
+    ASSERT_GT(station, 0);
+    char made[256];
+    // The end of the pipe comes with the station's end, where it never got there.
+    ssize_t n = ::read(told[0], made, sizeof made);
+    ::close(told[0]);
+    const std::string folder = n > 0 ? std::string(made, size_t(n)) : std::string();
+    ::kill(station, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(station, &status, 0), station);
+    ASSERT_NE(folder, "") << "the station never put its printout in place";
+
+    EXPECT_THAT(namesInFolder(), ::testing::UnorderedElementsAre(folder, "Preisvergleich.pdf"));
+    struct stat left {};
+    ASSERT_EQ(::lstat((shared_ + "/" + folder).c_str(), &left), 0);
+    EXPECT_EQ(left.st_uid, kAnna);
+    EXPECT_EQ(left.st_mode & 0777, 0700u);
+    EXPECT_THAT(poppler({"pdftotext", shared_ + "/" + folder + "/new", "-"}), HasSubstr("Preisvergleich 4711"));
+
+    EXPECT_EQ(annaPrints(022), "");
+    EXPECT_THAT(namesInFolder(), ::testing::ElementsAre("Preisvergleich.pdf"));
+    EXPECT_THAT(poppler({"pdftotext", name_, "-"}), HasSubstr("Preisvergleich 4711"));
 }
 
 }  // namespace
