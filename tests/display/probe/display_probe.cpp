@@ -4,10 +4,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <deque>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -46,6 +49,60 @@ struct Probe {
     std::map<std::string, Command> quietCommands;
     std::vector<std::pair<std::weak_ptr<host::Window>, std::string>> names;
 };
+
+// The commands the reader took that wait for the GUI thread, and whether one of them is in the queue:
+// one at a time, so that a command that waits for a settled moment finds the program's events in the
+// queue, never the probe's own further questions. A test that asks again and again meanwhile would
+// otherwise keep every question turning in the queue, and a modal loop (a box standing) busy.
+struct Waiting {
+    std::mutex mutex;
+    std::deque<std::pair<std::string, int>> lines;  // each with the turns it waited so far
+    bool queued = false;
+    std::shared_ptr<host::EventTarget> target;
+    std::atomic<long> requeues{0};
+};
+
+Waiting& waiting() {
+    // Never destroyed, as the probe: the reader still sends while the process returns from main.
+    static Waiting& w = *new Waiting;
+    return w;
+}
+
+// Puts the next waiting command into the queue where none is in it.
+void postNextLocked(Waiting& w) {
+    if (w.queued || w.lines.empty() || !w.target)
+        return;
+    auto [line, turns] = std::move(w.lines.front());
+    w.lines.pop_front();
+    w.queued = true;
+    host::PostAppEvent(kCommandEvent, host::Value(line), host::Value(turns), w.target);
+}
+
+// A command to answer on the GUI thread: after the others (asked), or before them (waiting again for
+// a settled moment).
+void sendCommand(std::string line, int turns, bool again) {
+    Waiting& w = waiting();
+    std::lock_guard<std::mutex> hold(w.mutex);
+    if (again)
+        w.lines.emplace_front(std::move(line), turns);
+    else
+        w.lines.emplace_back(std::move(line), turns);
+    postNextLocked(w);
+}
+
+// The GUI thread took the command in the queue: the next may come, and a command that runs a modal
+// loop of its own is still answered behind it.
+void commandTaken() {
+    Waiting& w = waiting();
+    std::lock_guard<std::mutex> hold(w.mutex);
+    w.queued = false;
+}
+
+void postNextCommand() {
+    Waiting& w = waiting();
+    std::lock_guard<std::mutex> hold(w.mutex);
+    postNextLocked(w);
+}
 
 Probe& probe() {
     // Never destroyed: the reader of commands runs to the process's end and still looks at it while
@@ -470,12 +527,15 @@ public:
         if (!args.empty() && args[0] == ' ')
             args.erase(0, 1);
         int turns = int(mp2.number());
+        commandTaken();
         // Answer about a settled moment: what the program still has queued runs first.
         if ((verb == "idle" || verb == "compare" || verb == "shows" || verb == "sides" || verb == "state") &&
             host::NextAppEvent() != 0 && turns < kMaxRequeues) {
-            host::PostAppEvent(kCommandEvent, mp1, host::Value(turns + 1), self());
+            ++waiting().requeues;
+            sendCommand(line, turns + 1, true);
             return;
         }
+        postNextCommand();
         if (verb == "idle")
             reply(id, "idle");
         else if (verb == "state")
@@ -517,9 +577,6 @@ public:
         else
             reply(id, "unknown " + verb);
     }
-    std::shared_ptr<CommandTarget> self() {
-        return std::static_pointer_cast<CommandTarget>(shared_from_this());
-    }
 };
 
 }  // namespace
@@ -550,11 +607,16 @@ bool start() {
     int commandFd = ::open((p.directory + "/command").c_str(), O_RDWR | O_CLOEXEC);
     if (p.replyFd < 0 || commandFd < 0)
         return false;
+    p.quietCommands["requeues"] = [](const std::string&) { return std::to_string(waiting().requeues.load()); };
     auto target = host::make<CommandTarget>();
+    {
+        std::lock_guard<std::mutex> hold(waiting().mutex);
+        waiting().target = target;
+    }
     // A reader of its own, outside the platform's threads: it posts, which is safe from any
     // thread, or answers a quiet command under the host lock, and it blocks in read() where a
     // platform thread would hold the host lock.
-    std::thread([commandFd, target] {
+    std::thread([commandFd] {
         std::string pending;
         char buffer[512];
         for (;;) {
@@ -566,7 +628,7 @@ bool start() {
                 std::string line = pending.substr(0, eol);
                 pending.erase(0, eol + 1);
                 if (!answerQuietly(line))
-                    host::PostAppEvent(kCommandEvent, host::Value(line), host::Value(0), target);
+                    sendCommand(line, 0, false);
             }
         }
     }).detach();

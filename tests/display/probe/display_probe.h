@@ -27,6 +27,11 @@
 //                    replaces included: a part lying under that frame or off the screen counts;
 //                    "none" while its top-level window is not shown
 //   idle             answered once the host queue is empty
+//   requeues         how many times, since the start, a command was put back into the queue to be
+//                    answered about a settled moment; answered at once on the probe's own thread
+// Commands are answered one at a time, in the order they came: the next goes into the host queue
+// only once the GUI thread took the last, so that a test asking many questions at once never keeps
+// them turning in the queue behind each other.
 //   pixels <colour> <name>
 //                    how many pixels of that palette colour the screen shows inside the window
 //   framebutton <close|maximise|minimise> <title>

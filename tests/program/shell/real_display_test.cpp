@@ -135,6 +135,32 @@ TEST_F(RealDisplayTest, TheExitHandlersRunWhileTheClockCannotTakeAStep) {
     EXPECT_EQ(endByToolBar(p), 0);
 }
 
+// A test asks for the state many times at once while "Beenden" stands, as a wait that polls on a busy
+// machine can: each question is answered about a settled moment, and they are answered one after the
+// other, none put back behind the others again and again, which kept the box's loop busy until each
+// had turned its bound. The box still ends the program.
+TEST_F(RealDisplayTest, ManyStateQuestionsAtOnceWhileABoxStandsAreAnsweredWithoutTurningInTheQueue) {
+    display_test::Program p({VOROVOZ_PROBED});
+    ASSERT_TRUE(p.ready());
+    ASSERT_EQ(p.ask("names"), "23");
+    ASSERT_TRUE(p.click("tool 1010", 5, 5));
+    ASSERT_EQ(p.waitUntil([](const display_test::State& s) { return s["modal"] == "Beenden"; })["modal"], "Beenden");
+    const long before = std::stol(p.ask("requeues"));
+    constexpr int kQuestions = 100;
+    std::string questions;
+    for (int i = 0; i < kQuestions; ++i)
+        questions += "many" + std::to_string(i) + " state\n";
+    const int command = ::open((p.probeDirectory() + "/command").c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(command, 0);
+    EXPECT_EQ(::write(command, questions.data(), questions.size()), ssize_t(questions.size()));
+    ::close(command);
+    // Asked after them, answered after them; their answers the driver passes over.
+    EXPECT_EQ(p.state()["modal"], "Beenden");
+    const long turned = std::stol(p.ask("requeues")) - before;
+    EXPECT_LT(turned, kQuestions) << "the questions turned in the queue " << turned << " times";
+    EXPECT_EQ(confirmUntilExit(p), 0);
+}
+
 // While "Beenden" ends the program, threads it leaves running still post to its event queue: the
 // end signals' watcher at a shutdown's SIGTERM, the probe's reader at a test's question. Each post
 // that comes while the process returns from main must find a queue that is whole: the program ends
