@@ -742,8 +742,8 @@ bool onlyWhatPlacingLays(int folder) {
         struct stat st;
         if (name == "." || name == ".." || name == kPlacingMark)
             continue;
-        only = only && name == kPlacingFile && ::fstatat(folder, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-               S_ISREG(st.st_mode);
+        only = only && name == kPlacingFile &&
+               ::fstatat(folder, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
     }
     ::closedir(entries);
     return only;
@@ -765,7 +765,8 @@ void removeLeftPlacingFolder(int dir, const char* name) {
     if (folder < 0)
         return;
     struct stat st;
-    const bool ours = ::fstat(folder, &st) == 0 && sameFile(st, seen) && st.st_uid == me && (st.st_mode & 0022) == 0;
+    const bool ours =
+        ::fstat(folder, &st) == 0 && sameFile(st, seen) && st.st_uid == me && (st.st_mode & 0022) == 0;
     // Only the folder looked at goes, not one another put at its name since.
     auto removeFolder = [&] {
         struct stat now;
@@ -814,7 +815,7 @@ enum class Placing { done, failed, again };
 // of the user's took that folder for one left behind (where the locks of the folder's file system
 // reach no further than this machine) before it was marked.
 Placing placeThroughOwnFolder(int fd, const std::string& open, int dir, const std::string& name,
-                               const std::string& writtenAs) {
+                              const std::string& writtenAs) {
     // A rename takes a name, and one who may change names in the folder may change what any name
     // of it leads to; in a folder of the caller's alone the name stays the file linked there. The
     // folder's name is ours only from its making; what is opened by it must be ours alone.
@@ -844,7 +845,8 @@ Placing placeThroughOwnFolder(int fd, const std::string& open, int dir, const st
     // The folder's maker at work: a kill, or the machine's stop, lets the lock go, and the next
     // placing in this folder takes out what is left.
     bool again = false;
-    int mark = ok ? ::openat(own, kPlacingMark, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600) : -1;
+    int mark =
+        ok ? ::openat(own, kPlacingMark, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600) : -1;
     if (ok && mark < 0) {
         again = errno == ENOENT;
         ok = failed(errno);
@@ -887,10 +889,12 @@ Placing placeThroughOwnFolder(int fd, const std::string& open, int dir, const st
         // name of its own in the folder until it is closed.
         if (mark >= 0)
             ::close(mark);
-        if (markKnown && ::fstatat(own, kPlacingMark, &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(named, locked))
+        if (markKnown && ::fstatat(own, kPlacingMark, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            sameFile(named, locked))
             ::unlinkat(own, kPlacingMark, 0);
         // Only the folder made here goes, not one another put at its name since.
-        if (ours && ::fstatat(dir, folderName.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(named, folder))
+        if (ours && ::fstatat(dir, folderName.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            sameFile(named, folder))
             ::unlinkat(dir, folderName.c_str(), AT_REMOVEDIR);
         ::close(own);
     }

@@ -162,19 +162,21 @@ std::string movedWhatBecameOf(const FileOperation* operation) {
 std::string movedUnderIndexes(const host::Error& error) {
     if (error.count > 0)
         return "Ein anderes Programm hat die Tabelle während der Arbeit geändert, ohne ihre Indexdateien "
-               "nachzuführen: sie führen ihre Sätze nicht mehr so, wie sie in der Tabelle stehen (etwa nach einem "
-               "Packen, das Sätze verschoben hat, oder nachdem ein Schlüssel geändert wurde)."_cp;
+               "nachzuführen: sie führen ihre Sätze nicht mehr so, wie sie in der Tabelle stehen (etwa "
+               "nach einem Packen, das Sätze verschoben hat, oder nachdem ein Schlüssel geändert "
+               "wurde)."_cp;
     if (error.description.starts_with("the table's indexes were built again"))
-        return "Seit das Fenster den Satz gelesen hat, wurden die Indexdateien der Tabelle neu aufgebaut, weil "
-               "sie nicht mehr zu ihr passten (etwa nachdem ein anderes Programm Sätze verschoben oder einen "
-               "Schlüssel geändert hatte): ob unter seiner Nummer noch derselbe Satz steht, lässt sich nicht "
-               "sagen."_cp;
+        return "Seit das Fenster den Satz gelesen hat, wurden die Indexdateien der Tabelle neu "
+               "aufgebaut, weil sie nicht mehr zu ihr passten (etwa nachdem ein anderes Programm Sätze "
+               "verschoben oder einen Schlüssel geändert hatte): ob unter seiner Nummer noch derselbe "
+               "Satz steht, lässt sich nicht sagen."_cp;
     if (error.description.starts_with("another program wrote the table, and the record at the number read"))
-        return "Seit das Fenster den Satz gelesen hat, hat ein anderes Programm die Tabelle geschrieben, und ein "
-               "anderer Satz hat dieselben Schlüssel: ob unter seiner Nummer noch derselbe Satz steht oder jener "
-               "dorthin verschoben wurde (etwa beim Packen oder Sortieren), lässt sich nicht sagen."_cp;
-    return "Seit das Fenster den Satz gelesen hat, wurde die Tabelle außerhalb dieser Station geändert: ob unter "
-           "seiner Nummer noch derselbe Satz steht, lässt sich nicht sagen."_cp;
+        return "Seit das Fenster den Satz gelesen hat, hat ein anderes Programm die Tabelle geschrieben, "
+               "und ein anderer Satz hat dieselben Schlüssel: ob unter seiner Nummer noch derselbe Satz "
+               "steht oder jener dorthin verschoben wurde (etwa beim Packen oder Sortieren), lässt sich "
+               "nicht sagen."_cp;
+    return "Seit das Fenster den Satz gelesen hat, wurde die Tabelle außerhalb dieser Station geändert: "
+           "ob unter seiner Nummer noch derselbe Satz steht, lässt sich nicht sagen."_cp;
 }
 
 // What failed, in plain words by the runtime's generic code. The engine's own description is

@@ -607,7 +607,9 @@ bool start() {
     int commandFd = ::open((p.directory + "/command").c_str(), O_RDWR | O_CLOEXEC);
     if (p.replyFd < 0 || commandFd < 0)
         return false;
-    p.quietCommands["requeues"] = [](const std::string&) { return std::to_string(waiting().requeues.load()); };
+    p.quietCommands["requeues"] = [](const std::string&) {
+        return std::to_string(waiting().requeues.load());
+    };
     auto target = host::make<CommandTarget>();
     {
         std::lock_guard<std::mutex> hold(waiting().mutex);

@@ -399,7 +399,8 @@ TEST_F(PrintoutInSharedFolder, APrintoutKilledWhilePutInPlaceLeavesNothingAfterT
     ASSERT_EQ(::lstat((shared_ + "/" + folder).c_str(), &left), 0);
     EXPECT_EQ(left.st_uid, kAnna);
     EXPECT_EQ(left.st_mode & 0777, 0700u);
-    EXPECT_THAT(poppler({"pdftotext", shared_ + "/" + folder + "/new", "-"}), HasSubstr("Preisvergleich 4711"));
+    EXPECT_THAT(poppler({"pdftotext", shared_ + "/" + folder + "/new", "-"}),
+                HasSubstr("Preisvergleich 4711"));
 
     EXPECT_EQ(annaPrints(022), "");
     EXPECT_THAT(namesInFolder(), ::testing::ElementsAre("Preisvergleich.pdf"));

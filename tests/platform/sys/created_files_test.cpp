@@ -442,7 +442,8 @@ TEST_F(CreatedFiles, AFolderAKilledSaveLeftBesideItsPlaceGoesAtTheNextSaveThereO
     // A folder of a placing's shape, with a mark and a file, made with mode.
     auto placingShape = [](const std::string& folder, mode_t mode, const char* second) {
         return ::mkdir(folder.c_str(), mode) == 0 && ::chmod(folder.c_str(), mode) == 0 &&
-               std::ofstream(folder + "/held").good() && (std::ofstream(folder + "/" + second) << "Preise").good();
+               std::ofstream(folder + "/held").good() &&
+               (std::ofstream(folder + "/" + second) << "Preise").good();
     };
     struct Laid {
         const char* name;
@@ -452,7 +453,8 @@ TEST_F(CreatedFiles, AFolderAKilledSaveLeftBesideItsPlaceGoesAtTheNextSaveThereO
     };
     const Laid laid[] = {
         {".vorovoz-BERND1", kBernd, [&](const std::string& f) { return placingShape(f, 0700, "new"); }, true},
-        {".vorovoz-NOTIZ1", kAnna, [&](const std::string& f) { return placingShape(f, 0700, "notiz.txt"); }, true},
+        {".vorovoz-NOTIZ1", kAnna, [&](const std::string& f) { return placingShape(f, 0700, "notiz.txt"); },
+         true},
         {".vorovoz-GRUPP1", kAnna, [&](const std::string& f) { return placingShape(f, 0770, "new"); }, true},
         {".vorovoz-LINK01", kAnna,
          [&](const std::string& f) {
@@ -460,12 +462,14 @@ TEST_F(CreatedFiles, AFolderAKilledSaveLeftBesideItsPlaceGoesAtTheNextSaveThereO
          },
          true},
         {".vorovoz-DATEI1", kAnna, [&](const std::string& f) { return std::ofstream(f).good(); }, true},
-        {".vorovoz-LEER01", kAnna, [&](const std::string& f) { return ::mkdir(f.c_str(), 0700) == 0; }, false},
+        {".vorovoz-LEER01", kAnna, [&](const std::string& f) { return ::mkdir(f.c_str(), 0700) == 0; },
+         false},
     };
     for (const Laid& l : laid)
         ASSERT_EQ(exitAs(l.by, 002, [&] { return l.lay(shared_ + "/" + l.name) ? 0 : 1; }), 0) << l.name;
     auto saves = [&](uid_t uid, const std::string& file) {
-        return exitAs(uid, 002, [&] { return files::writeWhole(shared_ + "/" + file, file) ? 0 : files::lastError(); });
+        return exitAs(uid, 002,
+                      [&] { return files::writeWhole(shared_ + "/" + file, file) ? 0 : files::lastError(); });
     };
 
     std::string folder;

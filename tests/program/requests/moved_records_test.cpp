@@ -141,8 +141,9 @@ TEST_F(MovedRecords, ASaveOrADeleteAfterAnotherProgramsPackLandsOnlyInTheRecordR
             save(w);
         EXPECT_EQ(boxes.size(), 1u) << allBoxes();
         // The box tells the operation the user asked for, and a build only where one is to come.
-        const char* const happened = c.builtElsewhere ? "wurden die Indexdateien der Tabelle neu aufgebaut"
-                                                      : "Ein anderes Programm hat die Tabelle während der Arbeit";
+        const char* const happened = c.builtElsewhere
+                                         ? "wurden die Indexdateien der Tabelle neu aufgebaut"
+                                         : "Ein anderes Programm hat die Tabelle während der Arbeit";
         const char* const told = c.remove ? "Es wurde nichts gelöscht, auch kein anderer Satz."
                                           : "Ihre Änderung wurde nicht gesichert, auch nicht in einen anderen Satz.";
         const char* const again = c.remove ? "bevor Sie noch einmal löschen." : "sichern Sie noch einmal.";
@@ -483,10 +484,10 @@ TEST_F(MovedRecords, ASaveAfterAnotherProgramChangedTheRecordsKeyIsNeverToldAsRe
         {"after another station's build", true,
          "wurden die Indexdateien der Tabelle neu aufgebaut, weil sie nicht mehr zu ihr passten"},
     };
-    const std::vector<std::string> before = {"MEIER|Firma MEIER|", "ALPHA|Firma ALPHA|", "ZETA|Firma ZETA|",
-                                             "BRAUN|Firma BRAUN|", "OTTO|Firma OTTO Neu|", "KRAUSE|Firma KRAUSE|",
-                                             "ENDE|Firma ENDE|", "FISCH|Firma FISCH|", "LANGE|Firma LANGE|",
-                                             "WOLF|Firma WOLF|"};
+    const std::vector<std::string> before = {
+        "MEIER|Firma MEIER|",   "ALPHA|Firma ALPHA|",   "ZETA|Firma ZETA|", "BRAUN|Firma BRAUN|",
+        "OTTO|Firma OTTO Neu|", "KRAUSE|Firma KRAUSE|", "ENDE|Firma ENDE|", "FISCH|Firma FISCH|",
+        "LANGE|Firma LANGE|",   "WOLF|Firma WOLF|"};
     std::vector<std::string> saved = before;
     saved[4] = "OTTO|Firma OTTO Neu|Werk";
     for (const Case& c : cases) {
@@ -504,13 +505,15 @@ TEST_F(MovedRecords, ASaveAfterAnotherProgramChangedTheRecordsKeyIsNeverToldAsRe
         boxes.clear();
         save(w);
         EXPECT_EQ(boxes.size(), 1u) << allBoxes();
-        for (const char* says : {c.happened, "Ihre Änderung wurde nicht gesichert, auch nicht in einen anderen Satz.",
-                                 "Fehlercode: 43", "sichern Sie noch einmal."})
+        for (const char* says :
+             {c.happened, "Ihre Änderung wurde nicht gesichert, auch nicht in einen anderen Satz.",
+              "Fehlercode: 43", "sichern Sie noch einmal."})
             EXPECT_EQ(boxesSaying(says), 1) << says << "\n" << allBoxes();
         for (const char* untrue : {"hat ein anderes Programm Sätze der Tabelle verschoben",
                                    "stehen nicht mehr unter den Nummern", "dieselben Schlüssel"})
             EXPECT_EQ(boxesSaying(untrue), 0) << untrue << "\n" << allBoxes();
-        EXPECT_EQ(xbase::records(dir + "/LIEF.DBF", {"LIEFNAME", "NAME1", "NAME2"}), before) << "nothing written";
+        EXPECT_EQ(xbase::records(dir + "/LIEF.DBF", {"LIEFNAME", "NAME1", "NAME2"}), before)
+            << "nothing written";
         EXPECT_EQ(host::text::trimRight(w->sle("Name2")->text()), "Werk");
 
         // Done again, the save meets the record another program changed: it keeps that change, and
@@ -519,7 +522,8 @@ TEST_F(MovedRecords, ASaveAfterAnotherProgramChangedTheRecordsKeyIsNeverToldAsRe
         save(w);
         EXPECT_EQ(boxesSaying("Fehlercode"), 0) << allBoxes();
         EXPECT_EQ(boxesSaying("steht nicht mehr so in LIEF.DBF"), 1) << allBoxes();
-        EXPECT_EQ(xbase::records(dir + "/LIEF.DBF", {"LIEFNAME", "NAME1", "NAME2"}), before) << "nothing written";
+        EXPECT_EQ(xbase::records(dir + "/LIEF.DBF", {"LIEFNAME", "NAME1", "NAME2"}), before)
+            << "nothing written";
         w->UndoAll();
         host::test::settle();
         EXPECT_EQ(host::text::trimRight(w->sle("Name1")->text()), "Firma OTTO Neu");

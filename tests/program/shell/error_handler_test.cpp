@@ -363,17 +363,18 @@ TEST(ErrorText, TellsAnIndexAnotherProgramLeftBehindAsOutOfDateNotAsDamage) {
 // delete is never told as a change not saved, nor an index build promised where none is to be made.
 TEST(ErrorText, TellsEachOperationRefusedForRecordsMovedUnderTheIndexesInItsOwnWords) {
     const std::string kUnfit =
-        "Ein anderes Programm hat die Tabelle während der Arbeit geändert, ohne ihre Indexdateien nachzuführen: "
-        "sie führen ihre Sätze nicht mehr so, wie sie in der Tabelle stehen (etwa nach einem Packen, das Sätze "
-        "verschoben hat, oder nachdem ein Schlüssel geändert wurde).";
+        "Ein anderes Programm hat die Tabelle während der Arbeit geändert, ohne ihre Indexdateien "
+        "nachzuführen: sie führen ihre Sätze nicht mehr so, wie sie in der Tabelle stehen (etwa nach "
+        "einem Packen, das Sätze verschoben hat, oder nachdem ein Schlüssel geändert wurde).";
     const std::string kBuiltSinceTheRead =
-        "Seit das Fenster den Satz gelesen hat, wurden die Indexdateien der Tabelle neu aufgebaut, weil sie nicht "
-        "mehr zu ihr passten (etwa nachdem ein anderes Programm Sätze verschoben oder einen Schlüssel geändert "
-        "hatte): ob unter seiner Nummer noch derselbe Satz steht, lässt sich nicht sagen.";
+        "Seit das Fenster den Satz gelesen hat, wurden die Indexdateien der Tabelle neu aufgebaut, weil sie "
+        "nicht mehr zu ihr passten (etwa nachdem ein anderes Programm Sätze verschoben oder einen "
+        "Schlüssel geändert hatte): ob unter seiner Nummer noch derselbe Satz steht, lässt sich nicht "
+        "sagen.";
     const std::string kSameKeys =
-        "Seit das Fenster den Satz gelesen hat, hat ein anderes Programm die Tabelle geschrieben, und ein anderer "
-        "Satz hat dieselben Schlüssel: ob unter seiner Nummer noch derselbe Satz steht oder jener dorthin "
-        "verschoben wurde (etwa beim Packen oder Sortieren), lässt sich nicht sagen.";
+        "Seit das Fenster den Satz gelesen hat, hat ein anderes Programm die Tabelle geschrieben, und ein "
+        "anderer Satz hat dieselben Schlüssel: ob unter seiner Nummer noch derselbe Satz steht oder jener "
+        "dorthin verschoben wurde (etwa beim Packen oder Sortieren), lässt sich nicht sagen.";
     const std::string kNotSaved = " Ihre Änderung wurde nicht gesichert, auch nicht in einen anderen Satz.";
     const std::string kNotDeleted = " Es wurde nichts gelöscht, auch kein anderer Satz.";
     const std::string kCodes = ";Datei: /d/LIEF.DBF;Fehlercode: 43;Systemfehler: " + std::to_string(ESTALE) + ";";
@@ -394,8 +395,8 @@ TEST(ErrorText, TellsEachOperationRefusedForRecordsMovedUnderTheIndexesInItsOwnW
         "dann noch einmal.";
     // The engine's own descriptions of its three reasons.
     const char* const kUnfitSaid =
-        "the table's records are not where its indexes file them: another program moved them (a pack) or wrote "
-        "one without the indexes; nothing was written, and the indexes are to be built again";
+        "the table's records are not where its indexes file them: another program moved them (a pack) or "
+        "wrote one without the indexes; nothing was written, and the indexes are to be built again";
     const char* const kBuiltSaid =
         "the table's indexes were built again since the record was read (records another program moved or "
         "wrote without them, found by another station): whether the record at its number is still the one "
@@ -413,7 +414,8 @@ TEST(ErrorText, TellsEachOperationRefusedForRecordsMovedUnderTheIndexesInItsOwnW
     const Case cases[] = {
         {"a comparison or letter after the pack", FileOperation::Kind::look, kUnfitSaid, 5,
          kUnfit + kNothingOut + kCodes + kBuilt + kLookAgain},
-        {"a copy of the record after another station built the indexes", FileOperation::Kind::look, kBuiltSaid, 0,
+        {"a copy of the record after another station built the indexes", FileOperation::Kind::look,
+         kBuiltSaid, 0,
          kBuiltSinceTheRead + kNothingOut + kCodes + "Das Fenster öffnet die Tabelle neu" + kLookAgain},
         {"another write of the window after the pack", FileOperation::Kind::change, kUnfitSaid, 1,
          kUnfit + " Es wurde nichts geändert, auch kein anderer Satz." + kCodes + kBuilt + kLookAgain},
@@ -426,17 +428,18 @@ TEST(ErrorText, TellsEachOperationRefusedForRecordsMovedUnderTheIndexesInItsOwnW
          kUnfit + kNotSaved + kCodes + kKept + kBuilt + kSaveAgain},
         {"a save after another station built the indexes", FileOperation::Kind::save, kBuiltSaid, 0,
          kBuiltSinceTheRead + kNotSaved + kCodes + kKept + "Das Fenster öffnet die Tabelle neu" + kSaveAgain},
-        {"a save after two records of the same keys were swapped", FileOperation::Kind::save, kSameKeysSaid, 0,
-         kSameKeys + kNotSaved + kCodes + kKept + "Das Fenster öffnet die Tabelle neu" + kSaveAgain},
+        {"a save after two records of the same keys were swapped", FileOperation::Kind::save, kSameKeysSaid,
+         0, kSameKeys + kNotSaved + kCodes + kKept + "Das Fenster öffnet die Tabelle neu" + kSaveAgain},
         {"a save where the engine says no more than the code", FileOperation::Kind::save, "", 0,
-         "Seit das Fenster den Satz gelesen hat, wurde die Tabelle außerhalb dieser Station geändert: ob unter "
-         "seiner Nummer noch derselbe Satz steht, lässt sich nicht sagen." +
+         "Seit das Fenster den Satz gelesen hat, wurde die Tabelle außerhalb dieser Station geändert: ob "
+         "unter seiner Nummer noch derselbe Satz steht, lässt sich nicht sagen." +
              kNotSaved + kCodes + kKept + "Das Fenster öffnet die Tabelle neu" + kSaveAgain},
         {"a delete after the pack", FileOperation::Kind::remove, kUnfitSaid, 1,
          kUnfit + kNotDeleted + kCodes + kBuilt + kDeleteAgain},
         {"a delete after another station built the indexes", FileOperation::Kind::remove, kBuiltSaid, 0,
          kBuiltSinceTheRead + kNotDeleted + kCodes + "Das Fenster öffnet die Tabelle neu" + kDeleteAgain},
-        {"a delete after two records of the same keys were swapped", FileOperation::Kind::remove, kSameKeysSaid, 0,
+        {"a delete after two records of the same keys were swapped", FileOperation::Kind::remove,
+         kSameKeysSaid, 0,
          kSameKeys + kNotDeleted + kCodes + "Das Fenster öffnet die Tabelle neu" + kDeleteAgain},
     };
     for (const Case& c : cases) {

@@ -144,7 +144,8 @@ TEST_F(RealDisplayTest, ManyStateQuestionsAtOnceWhileABoxStandsAreAnsweredWithou
     ASSERT_TRUE(p.ready());
     ASSERT_EQ(p.ask("names"), "23");
     ASSERT_TRUE(p.click("tool 1010", 5, 5));
-    ASSERT_EQ(p.waitUntil([](const display_test::State& s) { return s["modal"] == "Beenden"; })["modal"], "Beenden");
+    ASSERT_EQ(p.waitUntil([](const display_test::State& s) { return s["modal"] == "Beenden"; })["modal"],
+              "Beenden");
     const long before = std::stol(p.ask("requeues"));
     constexpr int kQuestions = 100;
     std::string questions;

@@ -214,8 +214,9 @@ TEST_P(TwoMachinesTest, EverySavedValueStaysWholeAndOnlyALostOneIsWrittenAgain) 
     // moved, which none was.
     for (const std::string& refused : refusals) {
         std::cout << "refused: " << refused << "\n";
-        expectAll(refused, {"wurden die Indexdateien der Tabelle neu aufgebaut, weil sie nicht mehr zu ihr passten",
-                            "Ihre Änderung wurde nicht gesichert", "Fehlercode: 43"});
+        expectAll(refused,
+                  {"wurden die Indexdateien der Tabelle neu aufgebaut, weil sie nicht mehr zu ihr passten",
+                   "Ihre Änderung wurde nicht gesichert", "Fehlercode: 43"});
         for (const char* untrue : {"Sätze der Tabelle verschoben", "stehen nicht mehr unter den Nummern"})
             EXPECT_EQ(refused.find(untrue), std::string::npos) << refused;
     }
