@@ -561,4 +561,54 @@ TEST_F(MasterDataAtTwoMachinesTest, AChoiceKilledInItsStoreIsStoredWholeOrNotAtA
     std::cout << "listed: " << listed << "\nboxes: " << ::testing::PrintToString(boxes) << "\n";
 }
 
+// The lower station, of machine A, deletes MÜLLER, a member of SÜD, and is killed after the delete
+// of the membership row is written and before the supplier's (at the first write of the supplier
+// table's log, or of the table). No row is left of a supplier that is gone: MÜLLER is stored without
+// its row (the delete not done), or gone with it; STRAUSS's row stays. The upper station's member
+// list, read again, and the killed station started again on its machine's next run show what is
+// stored, and the indexes fit.
+TEST_F(MasterDataAtTwoMachinesTest, ASupplierDeleteKilledLeavesNoRowOfASupplierGone) {
+    for (const char* at : {"LIEF.DBF-log", "LIEF.DBF"}) {
+        SCOPED_TRACE(at);
+        ASSERT_NO_FATAL_FAILURE(laySuppliers());
+        auto lower = station(kLower, kMachineA);
+        auto upper = station(kUpper);
+        ASSERT_NO_FATAL_FAILURE(supplierWindowOn(*lower, "MÜLLER"));
+        ASSERT_NO_FATAL_FAILURE(groupWindow(*upper));
+        focus(*lower);
+        ASSERT_EQ(lower->ask(std::string("killat LIEFGRP2.DBF 1 ") + at), "armed");
+        lower->key({"alt+Delete"});
+        ASSERT_EQ(waitModal(*lower, "Löschen")["modal"], "Löschen");
+        lower->key({"Return"});
+        EXPECT_EQ(lower->waitExit(), -1) << "killed";
+        lower.reset();
+
+        focus(*upper);
+        upper->key({"alt+Home"});
+        readBoxes(*upper, "the upper's move");
+        const std::string listed = upper->askUntil("text Lieferantengruppen/mleLief", [](const std::string& text) {
+            return text.find("MÜLLER") == std::string::npos;
+        });
+        EXPECT_EQ(listed.substr(0, 8), "STRAUSS ") << listed;
+        EXPECT_EQ(listed.find("MÜLLER"), std::string::npos) << listed;
+        lower = station(kLower, kMachineAAfterItsRestart);
+        readBoxes(*lower, "the killed one's start");
+        focus(*lower);
+        fileMenu(*lower, "l");
+        ASSERT_EQ(waitActive(*lower, "Lieferanten")["active"], "Lieferanten");
+        readBoxes(*lower, "the killed one's window");
+        lower->ask("forms");
+        const bool kept = suppliers().starts_with("MÜLLER|");
+        EXPECT_EQ(lower->ask("text Lieferanten/Liefname"), kept ? "MÜLLER" : "STRAUSS");
+        end(*upper, "the upper's end");
+        end(*lower, "the killed one's end");
+        EXPECT_EQ(members(), "SÜD|STRAUSS\n");
+        EXPECT_EQ(masterIndexes(), kMasterIndexesSound);
+        // Only a word on the indexes, should a start have built one again.
+        for (const std::string& box : boxes)
+            EXPECT_NE(box.find("[Indexdateien] "), std::string::npos) << box;
+        boxes.clear();
+    }
+}
+
 }  // namespace
