@@ -342,7 +342,7 @@ TEST_P(KilledInASaveTest, TheSupplierEndsWholeAndEveryReplacedValueIsTold) {
     // none did. A save of the record as read before Perl's change is refused, and says so.
     for (const std::string& box : boxes) {
         if (box.find("Fehlercode: 43") != std::string::npos) {
-            expectAll(box, {"[Fehler] ", "Satz ohne die Indexdateien geändert",
+            expectAll(box, {"[Fehler] ", "ohne ihre Indexdateien nachzuführen", "Schlüssel geändert",
                             "Ihre Änderung wurde nicht gesichert, auch nicht in einen anderen Satz."});
             EXPECT_EQ(box.find("unter den Nummern"), std::string::npos) << box;
         } else if (box.find("ein anderes Programm danach geändert") == std::string::npos &&
