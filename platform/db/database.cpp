@@ -14,6 +14,7 @@
 #include "platform/db/db_error.h"
 #include "platform/db/db_path.h"
 #include "platform/db/dbf_format.h"
+#include "platform/db/unit_log.h"
 
 namespace host::db {
 
@@ -261,6 +262,9 @@ void closeAll() {
             // At exit nothing can take the error any more; close() has released the area.
         }
     }
+    // A reader's told records its close could not take out of the log (another station's long save
+    // held the header lock): out now, before the process's end lets go of the lock that names it.
+    UnitLog::takeOutBeforeExit();
 }
 
 Block fieldBlock(std::string_view name, int number) {

@@ -1671,6 +1671,54 @@ void UnitLog::lingerAfterClose(const DbFile& table) {
     });
 }
 
+namespace {
+
+// A note of records a reader's handler heard that its close could not take out of the log (the
+// header lock held for writing past the wait), with the descriptions to take it out through and its
+// teller lock, held until then.
+struct TakingOut {
+    DbFile table;
+    DbFile log;
+    ToldNote note;
+    std::shared_ptr<DbFile> tellerLock;
+    bool done = false;
+    // Whether the note is out, or can be no more (a file put at either name since holds none of it):
+    // under the header lock, taken only where free, or with wait waited for (bounded).
+    bool settled(bool wait) {
+        if (done)
+            return true;
+        struct stat now {}, tableNow {}, logNow {}, logWas {};
+        if (::stat(table.path().c_str(), &tableNow) != 0 || ::fstat(table.fd(), &now) != 0 ||
+            tableNow.st_dev != now.st_dev || tableNow.st_ino != now.st_ino ||
+            ::stat(log.path().c_str(), &logNow) != 0 || ::fstat(log.fd(), &logWas) != 0 ||
+            logNow.st_dev != logWas.st_dev || logNow.st_ino != logWas.st_ino)
+            return done = true;
+        if (!table.tryLock(dbf::kHeaderLock, 1, /*exclusive=*/false)) {
+            if (!wait)
+                return false;
+            table.lock(dbf::kHeaderLock, 1, /*exclusive=*/false);
+        }
+        try {
+            LogHeader header;
+            if (readLogHeader(log, header) && header.toBeTold == note)
+                writeToBeTold(log, std::nullopt);
+        } catch (const Error&) {
+            // A failed write: the note stays, told once more once this process has ended.
+        }
+        table.unlock(dbf::kHeaderLock, 1);
+        return done = true;
+    }
+};
+
+// Those of this process not settled yet, for its end (takeOutBeforeExit).
+std::mutex takingOutGuard;
+std::vector<std::weak_ptr<TakingOut>>& takingOut() {
+    static auto* pending = new std::vector<std::weak_ptr<TakingOut>>;
+    return *pending;
+}
+
+}  // namespace
+
 void UnitLog::takeOutAfterClose(const DbFile& table) {
     Header h;
     if (!noteHeardNotOut() || !writable_ || !file_.isOpen() || file_.removed() || !readLogHeaderOf(file_, h) ||
@@ -1690,46 +1738,23 @@ void UnitLog::takeOutAfterClose(const DbFile& table) {
     DbFile at = DbFile::adopt(tableFd, tablePath_, true);
     if (::fstat(tableFd, &opened) != 0 || opened.st_dev != tableFile.st_dev || opened.st_ino != tableFile.st_ino)
         return;
-    struct Waiting {
-        DbFile table;
-        DbFile log;
-        ToldNote note;
-        std::shared_ptr<DbFile> tellerLock;
-        // Whether the note is out, or can be no more (a file put at either name since holds none of
-        // it): tried under the header lock, taken only where free.
-        bool settled() {
-            struct stat now {}, tableNow {}, logNow {}, logWas {};
-            if (::stat(table.path().c_str(), &tableNow) != 0 || ::fstat(table.fd(), &now) != 0 ||
-                tableNow.st_dev != now.st_dev || tableNow.st_ino != now.st_ino ||
-                ::stat(log.path().c_str(), &logNow) != 0 || ::fstat(log.fd(), &logWas) != 0 ||
-                logNow.st_dev != logWas.st_dev || logNow.st_ino != logWas.st_ino)
-                return true;
-            if (!table.tryLock(dbf::kHeaderLock, 1, /*exclusive=*/false))
-                return false;
-
-            try {
-                LogHeader header;
-                if (readLogHeader(log, header) && header.toBeTold == note)
-                    writeToBeTold(log, std::nullopt);
-            } catch (const Error&) {
-                // A failed write: the note stays, told once more once this process has ended.
-            }
-            table.unlock(dbf::kHeaderLock, 1);
-            return true;
-        }
-    };
-    auto waiting = std::make_shared<Waiting>(Waiting{std::move(at), std::move(log), *h.toBeTold,
-                                                     tellerLock(h.toBeTold->teller) || logTellerLock(h.toBeTold->teller)
-                                                         ? tellerFile_
-                                                         : nullptr});
+    auto waiting = std::make_shared<TakingOut>(TakingOut{std::move(at), std::move(log), *h.toBeTold,
+                                                         tellerLock(h.toBeTold->teller) || logTellerLock(h.toBeTold->teller)
+                                                             ? tellerFile_
+                                                             : nullptr});
     releaseTellerLock();
     whenHeard_.reset();
     noteSalt_ = 0;
+    {
+        const std::lock_guard<std::mutex> guard(takingOutGuard);
+        std::erase_if(takingOut(), [](const std::weak_ptr<TakingOut>& w) { return w.expired(); });
+        takingOut().push_back(waiting);
+    }
     struct Step {
-        std::shared_ptr<Waiting> waiting;
+        std::shared_ptr<TakingOut> waiting;
         void operator()() const {
             try {
-                if (waiting->settled())
+                if (waiting->settled(false))
                     return;
             } catch (const Error&) {
                 return;
@@ -1738,6 +1763,22 @@ void UnitLog::takeOutAfterClose(const DbFile& table) {
         }
     };
     db::afterNotices(Step{std::move(waiting)});
+}
+
+void UnitLog::takeOutBeforeExit() {
+    std::vector<std::weak_ptr<TakingOut>> pending;
+    {
+        const std::lock_guard<std::mutex> guard(takingOutGuard);
+        pending.swap(takingOut());
+    }
+    for (const std::weak_ptr<TakingOut>& w : pending)
+        if (std::shared_ptr<TakingOut> waiting = w.lock()) {
+            try {
+                waiting->settled(true);
+            } catch (const Error&) {
+                // Held past the wait: told once more once this process has ended.
+            }
+        }
 }
 
 void UnitLog::countTold() {

@@ -761,6 +761,80 @@ TEST_F(KilledAfterWritingOverTest, TheRecordAReaderToldIsNotToldAgainWhereItsClo
     expectPerlFindsBerta(table(), index());
 }
 
+// As above, but station S, a process of its own, has the table open (this process none: R, forked
+// from it, ends with every table of its own closed), and R's program ends right after R closed the
+// table, as a program ends (every table closed, then the process's end), while the other process
+// still holds the header lock for writing; it lets go only once R waits for it at that end. The
+// record is told once: by R, never again by S's close or the next station's open.
+TEST_F(KilledAfterWritingOverTest, TheRecordAReaderToldIsNotToldAgainWhereItsProgramEndsWhileTheHeaderIsHeld) {
+    const auto limit = setLockWaitLimit(std::chrono::milliseconds(200));
+    ASSERT_NO_FATAL_FAILURE(makeTable());
+    Pipe toldByS;
+    WaitingStation s(index(), [&toldByS] {
+        toldByS.closeRead();
+        NoticeLog heard;
+        const bool closed = close();
+        toldByS.putLine(std::to_string(heard.recordsWrittenOver()));
+        return closed;
+    });
+    ASSERT_NO_FATAL_FAILURE(killBInItsRenameOfRecord7());
+    changeFieldAsAnotherTool(table(), 7, 1, "PROGRAMM  ");
+    Pipe heard, boxClosed, told;
+    pid_t r = spawn([&heard, &boxClosed, &told, this] {
+        heard.closeRead();
+        boxClosed.closeWrite();
+        told.closeRead();
+        setNoticeHandler([&heard, &boxClosed](const Error& e) {
+            if (e.genCode == gen::kForeignChangeReplaced) {
+                heard.putLine(std::to_string(e.count));
+                boxClosed.get();
+            }
+        });
+        if (!open("SUPPLIER", OpenOptions().setReadOnly(true)) || !area().addIndex(index()) || !area().goTo(7))
+            return false;
+        told.putLine(db::close() ? "closed" : "failed");
+        // The end may wait as long as the program's would: the other process lets go once it hears.
+        setLockWaitLimit(std::chrono::minutes(10));
+        setFaultInjector([&told, said = false](const char* operation, const std::string&) mutable {
+            if (!said && std::string(operation) == "wait") {
+                said = true;
+                told.putLine("waiting");
+            }
+            return true;
+        });
+        closeAll();
+        return true;
+    });
+    heard.closeWrite();
+    boxClosed.closeRead();
+    told.closeWrite();
+    std::optional<std::string> byR = heard.getLine();
+    ASSERT_EQ(byR, std::optional<std::string>("1")) << "R did not complete B's unit";
+    {
+        LockHolder stopped(table(), O_RDWR, F_WRLCK, dbf::kHeaderLock, 1);
+        ASSERT_TRUE(stopped.held);
+        boxClosed.put('c');
+        EXPECT_EQ(told.getLine(), std::optional<std::string>("closed"));
+        // Without a wait at its end, R's process ends here and nothing more comes.
+        EXPECT_EQ(told.getLine(), std::optional<std::string>("waiting")) << "R's end did not wait for the lock";
+    }
+    const int status = waitForChild(r);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "R failed";
+    setLockWaitLimit(limit);
+    const int statusOfS = s.step();
+    toldByS.closeWrite();
+    ASSERT_TRUE(WIFEXITED(statusOfS) && WEXITSTATUS(statusOfS) == 0) << "S failed";
+    NoticeLog notices;
+    ASSERT_TRUE(open("SUPPLIER") && area().addIndex(index()));
+    EXPECT_EQ(area().checkOrders(), "");
+    ASSERT_TRUE(close());
+    EXPECT_EQ(toldByS.getLine(), std::optional<std::string>("0")) << "S told the record R told again";
+    EXPECT_EQ(notices.recordsWrittenOver(), 0u) << "the record R told was told again";
+    EXPECT_FALSE(keepsRecordsToBeTold(table()));
+    EXPECT_EQ(recordBytes(table(), 7).substr(1, 10), "BERTA     ");
+    expectPerlFindsBerta(table(), index());
+}
+
 // As above, B's rename of record 7 left without its key, while a user who may only read holds the
 // index's lock byte past the wait as C's save would complete B's unit: C cannot write the key, and its
 // save fails in the sharing error with nothing told (the log keeps the count it looked at before its
