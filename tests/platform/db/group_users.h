@@ -51,6 +51,18 @@ inline constexpr User kAnna{61001, 61001, true};
 inline constexpr User kBernd{61002, 61002, true};
 inline constexpr User kOutsider{61003, 61003, false};
 
+// Makes this process user, in its own group and kBuyers where it is a buyer; false where it cannot.
+inline bool becomeUser(const User& user) {
+    std::vector<gid_t> groups{user.ownGroup};
+    if (user.buyer)
+        groups.push_back(kBuyers);
+    if (user.project != 0)
+        groups.push_back(user.project);
+    return ::setgroups(groups.size(), groups.data()) == 0 &&
+           ::setresgid(user.ownGroup, user.ownGroup, user.ownGroup) == 0 &&
+           ::setresuid(user.uid, user.uid, user.uid) == 0;
+}
+
 class GroupUsersTest : public DbTest {
 protected:
     void SetUp() override {
@@ -73,16 +85,7 @@ protected:
 
     // Makes this process user, in its own group and kBuyers where it is a buyer; false where it
     // cannot.
-    static bool become(const User& user) {
-        std::vector<gid_t> groups{user.ownGroup};
-        if (user.buyer)
-            groups.push_back(kBuyers);
-        if (user.project != 0)
-            groups.push_back(user.project);
-        return ::setgroups(groups.size(), groups.data()) == 0 &&
-               ::setresgid(user.ownGroup, user.ownGroup, user.ownGroup) == 0 &&
-               ::setresuid(user.uid, user.uid, user.uid) == 0;
-    }
+    static bool become(const User& user) { return becomeUser(user); }
 
     // Runs body as user, with umask 022 (or the one given), in a child; answers whether body
     // answered true.

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
 
 #include <cerrno>
 #include <chrono>
@@ -19,10 +21,12 @@
 #include "platform/db/database.h"
 #include "platform/db/db_file.h"
 #include "platform/db/dbf_format.h"
+#include "platform/db/file_access.h"
 #include "platform/db/ntx_format.h"
 #include "platform/db/unit_log.h"
 #include "platform/sys/program_run.h"
 #include "tests/platform/db/db_test_support.h"
+#include "tests/platform/db/group_users.h"
 #include "tests/platform/db/machines.h"
 #include "tests/platform/db/perl_dump.h"
 #include "tests/platform/db/perl_pack.h"
@@ -541,12 +545,15 @@ TEST_F(KilledAfterWritingOverTest, TwoReadersCompleteAUnitOnceAndTellItOnce) {
 // with how many records its notices told of, or "failed" and the error. setUp runs before its move.
 class ReaderOpenedBefore {
 public:
+    // With start, the process first runs it (as another user, say), and ends where it answers false.
     ReaderOpenedBefore(const std::string& index, Pipe& told, const Machine& machine,
-                       const std::function<void()>& setUp) {
+                       const std::function<void()>& setUp, const std::function<bool()>& start = {}) {
         pid_ = spawn([&] {
             told.closeRead();
             opened_.closeRead();
             let_.closeWrite();
+            if (start && !start())
+                return false;
             runOn(machine);
             NoticeLog heard;
             ErrorLog errors;
@@ -1518,6 +1525,150 @@ TEST_F(KilledAfterWritingOverTest, RecordsToBeToldAreToldOnceAcrossAPackByAnothe
         ASSERT_TRUE(close());
         if (HasFailure())
             return;
+    }
+}
+
+// A department's data folder (owned by whoever keeps it, of the buyers' group, setgid), the buyers'
+// stations in processes of their own users, no user database naming them.
+class ReaderInTheBuyersFolderTest : public KilledAfterWritingOverTest {
+protected:
+    void SetUp() override {
+        KilledAfterWritingOverTest::SetUp();
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "switching users needs root";
+        // The scratch folder is the owner's alone; the users reach the data folder through it.
+        ::chmod(scratch_.path().c_str(), 0711);
+    }
+    // Makes the data folder `name` with mode and the buyers' group, the default path from now on.
+    void makeDataFolder(const std::string& name, mode_t mode) {
+        dir_ = scratch_.path() + "/" + name;
+        ASSERT_EQ(::mkdir(dir_.c_str(), 0700), 0);
+        ASSERT_EQ(::chown(dir_.c_str(), 0, kBuyers), 0);
+        ASSERT_EQ(::chmod(dir_.c_str(), mode), 0);
+        settings::setDefaultPath(dir_);
+    }
+    // makeTable, as user with umask mask, in a process of its own.
+    bool tableMadeAs(const User& user, mode_t mask) {
+        return exitStatus(spawn([&] {
+                   if (!becomeUser(user))
+                       return false;
+                   ::umask(mask);
+                   if (!createTable("SUPPLIER", supplierFields()) || !open("SUPPLIER", OpenOptions().setShared(false)))
+                       return false;
+                   for (int i = 1; i <= 10; ++i)
+                       if (!area().appendBlank() || !area().fieldPut("LIEFNAME", "INIT" + std::to_string(i)))
+                           return false;
+                   return area().createIndex(index(), "BYNAME", "LIEFNAME") && close();
+               })) == 0;
+    }
+    // Until B's rename is left unfinished, as in the tests above, with a user who may only read
+    // holding every session byte from before the stations open: reader C (user `user`, umask mask,
+    // on machine) opens the table first, to read it; then the tool's read lock on the whole table and
+    // a user's on the whole log. C, let, reads record 7, completing B's unit, and is killed as its
+    // handler is called with the record. Answers the log's facts before C was let.
+    struct stat killCAsItsHandlerHears(const User& user, mode_t mask, const Machine& machineOfC, Pipe& told) {
+        struct stat before {};
+        LockHolder sessionReader(table(), O_RDONLY, F_RDLCK, dbf::kSessionLocks, dbf::kSessionLockSpan);
+        EXPECT_TRUE(sessionReader.held);
+        EXPECT_TRUE(open("SUPPLIER") && area().addIndex(index()));
+        ReaderOpenedBefore c(index(), told, machineOfC, [] { dieAsTheHandlerHears(); },
+                             [&user, mask] {
+                                 ::umask(mask);
+                                 return becomeUser(user);
+                             });
+        killBInItsRenameOfRecord7();
+        changeFieldAsAnotherTool(table(), 7, 1, "PROGRAMM  ");
+        LockHolder tool(table(), O_RDONLY, F_RDLCK, 0, 0);
+        LockHolder logReader(UnitLog::pathFor(table()), O_RDONLY, F_RDLCK, 0, 0);
+        EXPECT_TRUE(tool.held && logReader.held);
+        EXPECT_EQ(::stat(UnitLog::pathFor(table()).c_str(), &before), 0);
+        c.let();
+        EXPECT_TRUE(killed(c.status())) << "C was not killed as its handler was called";
+        return before;
+    }
+};
+
+// The access list of the file at path as its extended attribute holds it; empty where it has none.
+std::string accessListOf(const std::string& path) {
+    std::string list(4096, '\0');
+    ssize_t n = ::getxattr(path.c_str(), "system.posix_acl_access", list.data(), list.size());
+    return n < 0 ? std::string() : list.substr(0, size_t(n));
+}
+
+// Anna makes the table and Bernd's reader C completes B's unit, both with the umask given, in a
+// folder the buyers may write: C's header that keeps the record to be told goes into a new log put
+// at the log's name (the tests above), and that file has exactly the old log's bits, group and list,
+// never more, whatever C's umask. C is killed as its handler is called, on this machine or another;
+// the next station tells the record once, by the lock C took in that file.
+TEST_F(ReaderInTheBuyersFolderTest, TheNewLogOfAReaderBesideReadersOfTheTableAndItsLogHasTheOldLogsAccess) {
+    for (mode_t mask : {mode_t(002), mode_t(077)})
+        for (const Machine& machineOfC : {thisMachineNow(), anotherMachine("C")}) {
+            SCOPED_TRACE("umask 0" + std::to_string(mask >> 3 & 7) + std::to_string(mask & 7) +
+                         (machineOfC.name.empty() ? ", C on this machine" : ", C on another machine"));
+            ASSERT_NO_FATAL_FAILURE(makeDataFolder("daten" + std::to_string(mask) + machineOfC.name, 02770));
+            ASSERT_TRUE(tableMadeAs(kAnna, mask));
+            const std::string log = UnitLog::pathFor(table());
+            NoticeLog notices;
+            Pipe told;
+            const struct stat before = killCAsItsHandlerHears(kBernd, mask, machineOfC, told);
+            ASSERT_FALSE(HasFailure());
+            told.closeWrite();
+            struct stat after {};
+            ASSERT_EQ(::stat(log.c_str(), &after), 0);
+            EXPECT_NE(after.st_ino, before.st_ino) << "no new log was put at the name";
+            EXPECT_EQ(after.st_uid, kBernd.uid);
+            EXPECT_EQ(modeText(after.st_mode), modeText(before.st_mode));
+            EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+            EXPECT_EQ(after.st_gid, before.st_gid);
+            EXPECT_EQ(accessListOf(log), accessListOf(table()));
+            EXPECT_TRUE(keepsRecordsToBeTold(table()));
+            ASSERT_NO_FATAL_FAILURE(nextSaveFindsBertaToldOnce(notices, 0, true));
+        }
+}
+
+// Where a folder of the buyers' group lets them write the files but make none (mode 2750, the table
+// and its files made writable for the group by whoever keeps it), C cannot put a new log at the name:
+// its note names its process, which only this machine's kernel can judge. Killed as its handler is
+// called, a C of this machine is told by the next station once; one of another machine is told by
+// nobody, its note carried on in the log, never told twice: what is still not found.
+TEST_F(ReaderInTheBuyersFolderTest, TheRecordAReaderOfAnotherMachineToldInAFolderItMayNotWriteIsKeptUntold) {
+    for (const Machine& machineOfC : {thisMachineNow(), anotherMachine("C")}) {
+        SCOPED_TRACE(machineOfC.name.empty() ? "C on this machine" : "C on another machine");
+        ASSERT_NO_FATAL_FAILURE(makeDataFolder("daten" + machineOfC.name, 02770));
+        ASSERT_NO_FATAL_FAILURE(makeTable());
+        for (const std::string& f : {table(), index()})
+            ASSERT_EQ(::chmod(f.c_str(), 0660), 0);
+        ASSERT_EQ(::chmod(dir_.c_str(), 02750), 0);
+        const std::string log = UnitLog::pathFor(table());
+        NoticeLog notices;
+        Pipe told;
+        const struct stat before = killCAsItsHandlerHears(kBernd, 022, machineOfC, told);
+        ASSERT_FALSE(HasFailure());
+        told.closeWrite();
+        struct stat after {};
+        ASSERT_EQ(::stat(log.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "a new log was put in a folder C may not write";
+        const std::string header = readFile(log);
+        ASSERT_GE(header.size(), 48u);
+        EXPECT_EQ(dbf::get32(&header[44]), 0x40000000u) << "the note does not name C's process";
+
+        WorkArea& w = area();
+        ASSERT_TRUE(w.goTo(8) && w.lockRecord(8) && w.fieldPut("PLZ", Value("88888")) && w.commit());
+        w.unlockAll();
+        ASSERT_TRUE(close());
+        ASSERT_TRUE(open("SUPPLIER") && area().addIndex(index()));
+        EXPECT_EQ(area().checkOrders(), "");
+        ASSERT_TRUE(close());
+        if (machineOfC.name.empty()) {
+            EXPECT_EQ(notices.recordsWrittenOver(), 1u);
+            EXPECT_FALSE(keepsRecordsToBeTold(table()));
+        } else {
+            EXPECT_EQ(notices.recordsWrittenOver(), 0u);
+            EXPECT_TRUE(keepsRecordsToBeTold(table())) << "the record C told was lost";
+        }
+        EXPECT_EQ(recordBytes(table(), 7).substr(1, 10), "BERTA     ");
+        EXPECT_EQ(readFile(table())[dbf::kOffIncomplete], '\0');
+        expectPerlFindsBerta(table(), index());
     }
 }
 
