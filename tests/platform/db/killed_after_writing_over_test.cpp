@@ -205,8 +205,12 @@ protected:
     // Readers R1 and R2 completed B's rename side by side, told the counts given and ended with the
     // statuses given: the rename stands whole and filed, and between the readers and the stations
     // after them the record is told once.
+    // With sideBySide (nothing orders the two), told by each of them at most: once or twice.
     void twoReadersToldOnce(const std::vector<std::string>& counts, int status1, int status2,
-                            const NoticeLog& notices);
+                            const NoticeLog& notices, bool sideBySide = false);
+    // The test of that name, where with logsByteRead a user who may only read holds a read lock on
+    // the log's completion byte too.
+    void twoReadersBesideAToolsReadLock(bool logsByteRead);
 };
 
 // Whether the header of the table's log still keeps records to be told for a station whose handler
@@ -244,7 +248,7 @@ void KilledAfterWritingOverTest::nextSaveFindsBertaToldOnce(const NoticeLog& not
 }
 
 void KilledAfterWritingOverTest::twoReadersToldOnce(const std::vector<std::string>& counts, int status1,
-                                                    int status2, const NoticeLog& notices) {
+                                                    int status2, const NoticeLog& notices, bool sideBySide) {
     ASSERT_EQ(counts.size(), 2u);
     for (const std::string& count : counts)
         ASSERT_FALSE(count.starts_with("failed")) << count;
@@ -254,9 +258,16 @@ void KilledAfterWritingOverTest::twoReadersToldOnce(const std::vector<std::strin
     ASSERT_TRUE(open("SUPPLIER") && area().addIndex(index()));
     EXPECT_EQ(area().checkOrders(), "");
     ASSERT_TRUE(close());
-    EXPECT_EQ(std::stoi(counts[0]) + std::stoi(counts[1]) + int(notices.recordsWrittenOver()), 1)
-        << "the readers told " << counts[0] << " and " << counts[1] << ", the stations after them "
-        << notices.recordsWrittenOver();
+    const int told = std::stoi(counts[0]) + std::stoi(counts[1]) + int(notices.recordsWrittenOver());
+    const std::string who = "the readers told " + counts[0] + " and " + counts[1] + ", the stations after them " +
+                            std::to_string(notices.recordsWrittenOver());
+    if (sideBySide) {
+        EXPECT_TRUE(told == 1 || told == 2) << who;
+        EXPECT_EQ(notices.recordsWrittenOver(), told == 1 && std::stoi(counts[0]) + std::stoi(counts[1]) == 0 ? 1u : 0u)
+            << who;
+    } else {
+        EXPECT_EQ(told, 1) << who;
+    }
     EXPECT_FALSE(keepsRecordsToBeTold(table()));
     EXPECT_EQ(recordBytes(table(), 7).substr(1, 10), "BERTA     ");
     EXPECT_EQ(readFile(table())[dbf::kOffIncomplete], '\0');
@@ -601,6 +612,19 @@ private:
 // one of them completes the unit, and the record written over is told once between them and the
 // stations after them.
 TEST_F(KilledAfterWritingOverTest, TwoReadersBesideAToolsReadLockCompleteAUnitOnceAndTellItOnce) {
+    twoReadersBesideAToolsReadLock(false);
+}
+
+// As above, where a user who may only read holds a read lock on the log's completion byte too, which
+// keeps R1 from it: nothing a station that only reads can lock orders the two any more (a new file at
+// the log's name would be the log too late for the other, who reads the one it opened). They may
+// complete B's unit side by side and each tell the record: what is still not found. The rename stands
+// whole and filed all the same, the mark cleared, nothing left to be told, and told at most twice.
+TEST_F(KilledAfterWritingOverTest, TwoReadersBesideReadLocksOnTheTableAndTheLogsCompletionByteCompleteAUnitWhole) {
+    twoReadersBesideAToolsReadLock(true);
+}
+
+void KilledAfterWritingOverTest::twoReadersBesideAToolsReadLock(bool logsByteRead) {
     ASSERT_NO_FATAL_FAILURE(makeTable());
     LockHolder sessionReader(table(), O_RDONLY, F_RDLCK, dbf::kSessionLocks, dbf::kSessionLockSpan);
     ASSERT_TRUE(sessionReader.held);
@@ -639,6 +663,11 @@ TEST_F(KilledAfterWritingOverTest, TwoReadersBesideAToolsReadLockCompleteAUnitOn
     {
         LockHolder tool(table(), O_RDONLY, F_RDLCK, 0, 0);
         ASSERT_TRUE(tool.held);
+        std::optional<LockHolder> logReader;
+        if (logsByteRead) {
+            logReader.emplace(UnitLog::pathFor(table()), O_RDONLY, F_RDLCK, UnitLog::kCompletionLock, 1);
+            ASSERT_TRUE(logReader->held);
+        }
         r1.let();
         ASSERT_EQ(writing.get(), 'w') << "R1 did not complete B's unit";
         r2.let();
@@ -653,7 +682,7 @@ TEST_F(KilledAfterWritingOverTest, TwoReadersBesideAToolsReadLockCompleteAUnitOn
     for (; line; line = told.getLine())
         if (*line != "waiting")
             counts.push_back(*line);
-    twoReadersToldOnce(counts, status1, status2, notices);
+    twoReadersToldOnce(counts, status1, status2, notices, logsByteRead);
 }
 
 // As above, one reader C, while the tool holds its read lock on the whole table and a user who may
