@@ -1574,6 +1574,60 @@ void UnitLog::noteHeard(bool headerLocked) {
     releaseTellerLock();
 }
 
+namespace {
+
+// A note of records a reader's handler heard that its close could not take out of the log (the
+// header lock held for writing past the wait), with the descriptions to take it out through and its
+// teller lock, held until then.
+struct TakingOut {
+    DbFile table;
+    DbFile log;
+    ToldNote note;
+    std::shared_ptr<DbFile> tellerLock;
+    bool done = false;
+    // Whether the note is out, or can be no more (a file put at either name since holds none of it):
+    // under the header lock, taken only where free, or with wait waited for (bounded).
+    bool settled(bool wait) {
+        if (done)
+            return true;
+        struct stat now {}, tableNow {}, logNow {}, logWas {};
+        if (::stat(table.path().c_str(), &tableNow) != 0 || ::fstat(table.fd(), &now) != 0 ||
+            tableNow.st_dev != now.st_dev || tableNow.st_ino != now.st_ino ||
+            ::stat(log.path().c_str(), &logNow) != 0 || ::fstat(log.fd(), &logWas) != 0 ||
+            logNow.st_dev != logWas.st_dev || logNow.st_ino != logWas.st_ino)
+            return done = true;
+        if (!table.tryLock(dbf::kHeaderLock, 1, /*exclusive=*/false)) {
+            if (!wait)
+                return false;
+            table.lock(dbf::kHeaderLock, 1, /*exclusive=*/false);
+        }
+        try {
+            LogHeader header;
+            if (readLogHeader(log, header) && header.toBeTold == note)
+                writeToBeTold(log, std::nullopt);
+        } catch (const Error&) {
+            // A failed write: the note stays, told once more once this process has ended.
+        }
+        table.unlock(dbf::kHeaderLock, 1);
+        return done = true;
+    }
+};
+
+// Notes of records told and heard that a close could not take out of the log, to be taken out, the
+// header lock waited for, as the process ends (takeOutBeforeExit): each answers whether it is out, or
+// can be no more, and throws where the lock stayed held past the wait.
+std::mutex atEndGuard;
+std::vector<std::function<bool()>>& atEnd() {
+    static auto* pending = new std::vector<std::function<bool()>>;
+    return *pending;
+}
+void takeOutAtEnd(std::function<bool()> step) {
+    const std::lock_guard<std::mutex> guard(atEndGuard);
+    atEnd().push_back(std::move(step));
+}
+
+}  // namespace
+
 void UnitLog::lingerAfterClose(const DbFile& table) {
     // The log this close kept: one it removed holds nothing, and none is made for it.
     Header h;
@@ -1616,108 +1670,58 @@ void UnitLog::lingerAfterClose(const DbFile& table) {
     // The table's own step goes with the table.
     whenHeard_.reset();
     noteSalt_ = 0;
-    db::afterNotices([lingering] {
-        try {
-            // Only the same files at their names hold this note: a table or log put in their place
-            // since holds none of it.
-            const int fd = ::open(lingering->tablePath.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-            if (fd < 0)
-                return;
-            DbFile at = DbFile::adopt(fd, lingering->tablePath, false);
-            struct stat now {}, log {}, logNow {};
-            if (::fstat(fd, &now) != 0 || !S_ISREG(now.st_mode) || now.st_dev != lingering->device ||
-                now.st_ino != lingering->inode || ::fstat(lingering->log.fd(), &log) != 0 ||
-                ::stat(lingering->log.path().c_str(), &logNow) != 0 || logNow.st_dev != log.st_dev ||
-                logNow.st_ino != log.st_ino)
-                return;
-            // As the close took it: held for reading alone by another (a reader may hold it so as long
-            // as it likes), for reading, which every write of the log's header waits for, with the
-            // replay byte that a last close's checkpoint under such a hold takes first (tried, never
-            // waited for).
-            bool replayLocked = false;
-            if (!at.tryLock(dbf::kHeaderLock, 1)) {
-                if (at.tryLock(dbf::kHeaderLock, 1, /*exclusive=*/false) &&
-                    !(replayLocked = at.tryLock(dbf::kReplayLock, 1)))
-                    at.unlock(dbf::kHeaderLock, 1);
-                if (!replayLocked)
-                    at.lock(dbf::kHeaderLock, 1);
-            }
-            auto release = [&] {
-                if (replayLocked)
-                    at.unlock(dbf::kReplayLock, 1);
+    auto takeOut = [lingering] {
+        // Only the same files at their names hold this note: a table or log put in their place
+        // since holds none of it.
+        const int fd = ::open(lingering->tablePath.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        if (fd < 0)
+            return true;
+        DbFile at = DbFile::adopt(fd, lingering->tablePath, false);
+        struct stat now {}, log {}, logNow {};
+        if (::fstat(fd, &now) != 0 || !S_ISREG(now.st_mode) || now.st_dev != lingering->device ||
+            now.st_ino != lingering->inode || ::fstat(lingering->log.fd(), &log) != 0 ||
+            ::stat(lingering->log.path().c_str(), &logNow) != 0 || logNow.st_dev != log.st_dev ||
+            logNow.st_ino != log.st_ino)
+            return true;
+        // As the close took it: held for reading alone by another (a reader may hold it so as long
+        // as it likes), for reading, which every write of the log's header waits for, with the
+        // replay byte that a last close's checkpoint under such a hold takes first (tried, never
+        // waited for).
+        bool replayLocked = false;
+        if (!at.tryLock(dbf::kHeaderLock, 1)) {
+            if (at.tryLock(dbf::kHeaderLock, 1, /*exclusive=*/false) &&
+                !(replayLocked = at.tryLock(dbf::kReplayLock, 1)))
                 at.unlock(dbf::kHeaderLock, 1);
-            };
-            try {
-                LogHeader header;
-                if (readLogHeader(lingering->log, header) && header.toBeTold == lingering->note)
-                    writeToBeTold(lingering->log, std::nullopt);
-            } catch (...) {
-                release();
-                throw;
-            }
+            if (!replayLocked)
+                at.lock(dbf::kHeaderLock, 1);
+        }
+        auto release = [&] {
+            if (replayLocked)
+                at.unlock(dbf::kReplayLock, 1);
+            at.unlock(dbf::kHeaderLock, 1);
+        };
+        try {
+            LogHeader header;
+            if (readLogHeader(lingering->log, header) && header.toBeTold == lingering->note)
+                writeToBeTold(lingering->log, std::nullopt);
+        } catch (...) {
             release();
+            throw;
+        }
+        release();
+        return true;
+    };
+    db::afterNotices([takeOut] {
+        try {
+            takeOut();
         } catch (const Error&) {
-            // Not taken out (the header lock held past the wait, a failed write): the next station
-            // that finds it tells it again once this process has ended, its teller lock held until
-            // then as its process is.
-            static std::mutex heldMutex;
-            static std::vector<std::shared_ptr<DbFile>>& held = *new std::vector<std::shared_ptr<DbFile>>;
-            if (lingering->tellerLock) {
-                // Handlers of tables closed on several threads may get here at once.
-                const std::lock_guard<std::mutex> guard(heldMutex);
-                held.push_back(lingering->tellerLock);
-            }
+            // Not taken out (the header lock held past the wait, a failed write): tried once more as
+            // the process ends, the lock waited for; told again by the next station only where that
+            // fails too, its teller lock held until the process has ended.
+            takeOutAtEnd(takeOut);
         }
     });
 }
-
-namespace {
-
-// A note of records a reader's handler heard that its close could not take out of the log (the
-// header lock held for writing past the wait), with the descriptions to take it out through and its
-// teller lock, held until then.
-struct TakingOut {
-    DbFile table;
-    DbFile log;
-    ToldNote note;
-    std::shared_ptr<DbFile> tellerLock;
-    bool done = false;
-    // Whether the note is out, or can be no more (a file put at either name since holds none of it):
-    // under the header lock, taken only where free, or with wait waited for (bounded).
-    bool settled(bool wait) {
-        if (done)
-            return true;
-        struct stat now {}, tableNow {}, logNow {}, logWas {};
-        if (::stat(table.path().c_str(), &tableNow) != 0 || ::fstat(table.fd(), &now) != 0 ||
-            tableNow.st_dev != now.st_dev || tableNow.st_ino != now.st_ino ||
-            ::stat(log.path().c_str(), &logNow) != 0 || ::fstat(log.fd(), &logWas) != 0 ||
-            logNow.st_dev != logWas.st_dev || logNow.st_ino != logWas.st_ino)
-            return done = true;
-        if (!table.tryLock(dbf::kHeaderLock, 1, /*exclusive=*/false)) {
-            if (!wait)
-                return false;
-            table.lock(dbf::kHeaderLock, 1, /*exclusive=*/false);
-        }
-        try {
-            LogHeader header;
-            if (readLogHeader(log, header) && header.toBeTold == note)
-                writeToBeTold(log, std::nullopt);
-        } catch (const Error&) {
-            // A failed write: the note stays, told once more once this process has ended.
-        }
-        table.unlock(dbf::kHeaderLock, 1);
-        return done = true;
-    }
-};
-
-// Those of this process not settled yet, for its end (takeOutBeforeExit).
-std::mutex takingOutGuard;
-std::vector<std::weak_ptr<TakingOut>>& takingOut() {
-    static auto* pending = new std::vector<std::weak_ptr<TakingOut>>;
-    return *pending;
-}
-
-}  // namespace
 
 void UnitLog::takeOutAfterClose(const DbFile& table) {
     Header h;
@@ -1745,11 +1749,10 @@ void UnitLog::takeOutAfterClose(const DbFile& table) {
     releaseTellerLock();
     whenHeard_.reset();
     noteSalt_ = 0;
-    {
-        const std::lock_guard<std::mutex> guard(takingOutGuard);
-        std::erase_if(takingOut(), [](const std::weak_ptr<TakingOut>& w) { return w.expired(); });
-        takingOut().push_back(waiting);
-    }
+    takeOutAtEnd([settling = std::weak_ptr<TakingOut>(waiting)] {
+        std::shared_ptr<TakingOut> waiting = settling.lock();
+        return !waiting || waiting->settled(true);
+    });
     struct Step {
         std::shared_ptr<TakingOut> waiting;
         void operator()() const {
@@ -1766,19 +1769,22 @@ void UnitLog::takeOutAfterClose(const DbFile& table) {
 }
 
 void UnitLog::takeOutBeforeExit() {
-    std::vector<std::weak_ptr<TakingOut>> pending;
+    std::vector<std::function<bool()>> pending;
     {
-        const std::lock_guard<std::mutex> guard(takingOutGuard);
-        pending.swap(takingOut());
+        const std::lock_guard<std::mutex> guard(atEndGuard);
+        pending.swap(atEnd());
     }
-    for (const std::weak_ptr<TakingOut>& w : pending)
-        if (std::shared_ptr<TakingOut> waiting = w.lock()) {
-            try {
-                waiting->settled(true);
-            } catch (const Error&) {
-                // Held past the wait: told once more once this process has ended.
-            }
+    // Held past the wait: told once more once this process has ended, its teller lock held until then.
+    static auto* kept = new std::vector<std::function<bool()>>;
+    for (std::function<bool()>& step : pending) {
+        try {
+            if (step())
+                continue;
+        } catch (const Error&) {
         }
+        const std::lock_guard<std::mutex> guard(atEndGuard);
+        kept->push_back(std::move(step));
+    }
 }
 
 void UnitLog::countTold() {

@@ -175,9 +175,10 @@ public:
     // tried then, never waited for, and its teller lock held until then: let go with the table, the
     // next station would tell the records once more.
     void takeOutAfterClose(const DbFile& table);
-    // At the end of the process (every table closed): each such note not out yet is taken out, the
-    // header lock waited for this time (bounded), so that the process's end, which lets go of its
-    // teller lock, does not have the next station tell the records once more.
+    // At the end of the process (every table closed): each such note not out yet, and each a last
+    // close could not take out (lingerAfterClose), is taken out, the header lock waited for this time
+    // (bounded), so that the process's end, which lets go of its teller lock, does not have the next
+    // station tell the records once more.
     static void takeOutBeforeExit();
     // Whether the log's header keeps records this station told that its handler has not heard yet.
     bool noteUnheard() const { return noteSalt_ != 0 && !noteHeard_; }

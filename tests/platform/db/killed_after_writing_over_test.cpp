@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -869,6 +870,73 @@ TEST_F(KilledAfterWritingOverTest, TheRecordAReaderToldIsNotToldAgainWhereItsPro
     EXPECT_FALSE(keepsRecordsToBeTold(table()));
     EXPECT_EQ(recordBytes(table(), 7).substr(1, 10), "BERTA     ");
     expectPerlFindsBerta(table(), index());
+}
+
+// Station C closes last after A of another machine was killed and another program set both prices:
+// its close writes A's units again and tells the two records. As its box closes, another process
+// holds the header lock for writing past C's wait (a station stopped in its save as it opened the
+// table), so that C cannot take its note out then; C's program ends next, as a program ends, and the
+// other process lets go only once C waits for it at that end. The records are told once: by C, never
+// again by the next station.
+TEST_F(KilledAfterWritingOverTest, TheRecordsTheLastCloseToldAreNotToldAgainWhereItsProgramEndsWhileTheHeaderIsHeld) {
+    const auto limit = setLockWaitLimit(std::chrono::milliseconds(200));
+    ASSERT_NO_FATAL_FAILURE(makeTable());
+    Pipe heard, boxClosed, told;
+    WaitingStation c(index(), [&heard, &boxClosed, &told] {
+        heard.closeRead();
+        boxClosed.closeWrite();
+        told.closeRead();
+        setNoticeHandler([&heard, &boxClosed](const Error& e) {
+            if (e.genCode == gen::kForeignChangeReplaced) {
+                heard.putLine(std::to_string(e.count));
+                boxClosed.get();
+            }
+        });
+        told.putLine(db::close() ? "closed" : "failed");
+        // The end may wait as long as the program's would: the other process lets go once it hears.
+        setLockWaitLimit(std::chrono::minutes(10));
+        setFaultInjector([&told, said = false](const char* operation, const std::string&) mutable {
+            if (!said && std::string(operation) == "wait") {
+                said = true;
+                told.putLine("waiting");
+            }
+            return true;
+        });
+        closeAll();
+        return true;
+    });
+    ASSERT_NO_FATAL_FAILURE(aSavesAndIsKilled());
+    changeFieldAsAnotherTool(table(), 3, kPreisAt, "   444.00");
+    changeFieldAsAnotherTool(table(), 10, kPreisAt, "  2222.00");
+    heard.closeWrite();
+    boxClosed.closeRead();
+    told.closeWrite();
+    std::optional<LockHolder> stopped;
+    int status = 0;
+    {
+        // Its step runs on a thread of its own here: C's close waits for nobody but its box.
+        std::thread step([&c, &status] { status = c.step(); });
+        std::optional<std::string> byC = heard.getLine();
+        EXPECT_EQ(byC, std::optional<std::string>("2")) << "C did not write A's units again over both prices";
+        stopped.emplace(table(), O_RDWR, F_WRLCK, dbf::kHeaderLock, 1);
+        EXPECT_TRUE(stopped->held);
+        boxClosed.put('c');
+        EXPECT_EQ(told.getLine(), std::optional<std::string>("closed"));
+        // Without a wait at its end, C's process ends here and nothing more comes.
+        EXPECT_EQ(told.getLine(), std::optional<std::string>("waiting")) << "C's end did not wait for the lock";
+        stopped.reset();
+        step.join();
+    }
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "C failed";
+    setLockWaitLimit(limit);
+    NoticeLog notices;
+    ASSERT_TRUE(open("SUPPLIER") && area().addIndex(index()));
+    EXPECT_EQ(area().checkOrders(), "");
+    ASSERT_TRUE(close());
+    EXPECT_EQ(notices.recordsWrittenOver(), 0u) << "the records C told were told again";
+    EXPECT_FALSE(keepsRecordsToBeTold(table()));
+    EXPECT_EQ(price(3), "   333.00");
+    EXPECT_EQ(price(10), "  1111.00");
 }
 
 // As above, B's rename of record 7 left without its key, while a user who may only read holds the
