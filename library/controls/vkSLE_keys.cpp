@@ -10,6 +10,7 @@
 #include "library/controls/vkSLE.h"
 #include "library/dialogs/app_switches.h"
 #include "library/dialogs/control_host.h"
+#include "platform/core/cp850.h"
 #include "platform/core/dates.h"
 #include "platform/core/picture.h"
 #include "platform/core/settings.h"
@@ -477,7 +478,19 @@ void vkSLE::PasteMarked() {
     // Whatever of the text, or of the field's own text pushed on by it, the field cannot hold is
     // cut; the tone says so, as for a key that no longer fits.
     bool whole = true;
-    if (count == 0) {
+    const host::BufferLayout layout = host::bufferLayout(get.original(), get.picture());
+    const bool freeText = std::all_of(layout.slots.begin(), layout.slots.end(), [](host::PictureSlot slot) {
+        return slot == host::PictureSlot::Any || slot == host::PictureSlot::Upper;
+    });
+    if (count == 0 && !freeText) {
+        // A template ("99-99", "!!!", "L") is pasted as it is typed, character by character: laid
+        // into the buffer as it stands, the text slid over the template's own characters ("1234"
+        // into "  -  " came in as "1234 ") and put letters where only digits belong.
+        const bool insert = host::settings::insertMode();
+        for (char c : text)
+            whole = (insert ? get.insert(c) : get.overstrike(c)) && whole;
+        get.setPos(marked[0]);
+    } else if (count == 0) {
         const std::string& buffer = get.buffer();
         const std::size_t room = buffer.size();
         std::size_t start = std::size_t(std::max(1, marked[0]) - 1);
@@ -486,6 +499,10 @@ void vkSLE::PasteMarked() {
         if (rest < buffer.size())
             result += buffer.substr(rest);
         whole = result.size() <= room || result.find_first_not_of(' ', room) == std::string::npos;
+        // Under "@!" the pasted letters come in as capitals, as typed ones do.
+        for (std::size_t at = start; at < start + text.size() && at < result.size(); ++at)
+            if (layout.at(int(at) + 1) == host::PictureSlot::Upper)
+                result[at] = char(host::cp850::toUpper(static_cast<unsigned char>(result[at])));
         get.setBuffer(result);
         get.setPos(marked[0]);
     } else {

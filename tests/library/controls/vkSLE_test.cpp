@@ -732,6 +732,42 @@ TEST_F(SleCasesTest, APasteTheFieldCannotHoldWhollySoundsTheTone) {
     }
 }
 
+// A text pasted into an entry with a template takes the template as typed keys do: digits only
+// where "9" stands, capitals where "!" (or "@!") asks for them, the template's own characters kept
+// in their places, and a key that does not fit refused with the tone. Laid into the buffer as it
+// stood, "1234" pasted into "  -  " came in as "1234 " and letters stood where only digits belong.
+TEST_F(SleCasesTest, APasteIntoATemplateTakesItAsTypedKeysDo) {
+    struct Case {
+        std::string start;
+        const char* picture;
+        bool insert;
+        std::string clip;
+        std::string shown;
+        std::size_t tones;
+    } cases[] = {
+        {"  -  ", "99-99", true, "1234", "12-34", 0},
+        {"  -  ", "99-99", true, "12-34", "12-34", 0},
+        {"  -  ", "99-99", false, "1234", "12-34", 0},
+        {"12-34", "99-99", false, "56", "56-34", 0},
+        {"12-34", "99-99", true, "5", "12-34", 1},
+        {"     ", "99999", true, "12a", "12   ", 1},
+        {"      ", "!!!!!!", true, "ab-\x84x", "AB-\x8eX ", 0},
+        {"      ", "@!", true, "m\x81ller", "M\x9aLLER", 0},
+        {"Rohr  ", "@!", true, "st", "STROHR", 0},
+    };
+    for (const Case& c : cases) {
+        remake(c.picture, host::Value(c.start), c.insert);
+        field->setMarked(1, 1);
+        host::copyText(c.clip);
+        tones.clear();
+        host::input::key(kCtrlV);
+        drain();
+        const std::string what = c.start + " under " + c.picture + " pasting " + c.clip;
+        EXPECT_EQ(field->text(), c.shown) << what;
+        EXPECT_EQ(tones, std::vector<int>(c.tones, 880)) << what;
+    }
+}
+
 // A number pasted into a number entry is taken only as the entry's notation writes it (German:
 // "." between thousands, "," before the decimals). Put into the buffer as it stands, a price copied
 // in another notation ("1234.56"), more decimals than the field holds, a decimal part in a field of
