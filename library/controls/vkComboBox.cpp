@@ -12,6 +12,21 @@ std::string asText(const host::Value& v) {
     return v.isNumber() ? ASSTRING(v, v.decimals()) : ASSTRING(v);
 }
 
+// The first row whose key equals the value looked for, else the first whose key begins with it
+// (0 for none). A value is found by its beginning only where no row has it whole: the codes "10"
+// and "1" share a beginning, and the first match alone showed, and gave back, "10" for a record
+// holding "1".
+template <class Key>
+int findRow(int rows, const host::Value& wanted, Key key) {
+    for (int row = 1; row <= rows; ++row)
+        if (key(row) == wanted)
+            return row;
+    for (int row = 1; row <= rows; ++row)
+        if (host::nonExactEquals(key(row), wanted))
+            return row;
+    return 0;
+}
+
 }  // namespace
 
 const host::Class& VKCOMBOBOX() {
@@ -206,16 +221,13 @@ host::Value vkComboBox::SetData(const host::Value& xValue) {
             std::string given = host::text::trimRight(value.text());
             std::string wanted = host::cp850::upper(given);
             answer = wanted;
-            int found = 0;
             // An empty value matches the first row (every text begins with ""). A drop-down shows
             // it empty instead, with no row marked: the first row shown for it would be taken for
             // the field's value, yet it is stored only once the user marks it.
             bool emptyInEntry = wanted.empty() && type() != host::kComboSimple;
-            for (int row = 1; row <= rowCount() && !found && !emptyInEntry; ++row)
-                if (host::nonExactEquals(
-                        host::cp850::upper(host::text::trimRight(aDisplay[std::size_t(row - 1)])),
-                        host::Value(wanted)))
-                    found = row;
+            int found = emptyInEntry ? 0 : findRow(rowCount(), host::Value(wanted), [this](int row) {
+                return host::Value(host::cp850::upper(host::text::trimRight(aDisplay[std::size_t(row - 1)])));
+            });
             if (found) {
                 SelectItem(found);
                 nDefSelect = found;
@@ -228,10 +240,13 @@ host::Value vkComboBox::SetData(const host::Value& xValue) {
             }
         }
     } else {
-        int found = 0;
-        for (int row = 1; row <= rowCount() && !found; ++row)
-            if (host::nonExactEquals(aData[std::size_t(row - 1)], value))
-                found = row;
+        // A text field arrives padded with blanks to its width: its value is looked up without
+        // them, or a row carrying "B" was never found for a field holding "B         ".
+        const host::Value wanted = value.isText() ? host::Value(host::text::trimRight(value.text())) : value;
+        int found = findRow(rowCount(), wanted, [this](int row) {
+            const host::Value& data = aData[std::size_t(row - 1)];
+            return data.isText() ? host::Value(host::text::trimRight(data.text())) : data;
+        });
         if (found) {
             SelectItem(found);
             nDefSelect = found;

@@ -175,7 +175,12 @@ TEST_F(ComboBoxTest, RowValuesAreFoundByTheirBeginningAndAMissShowsTheValueAsTex
     box->TransferType(2);
     box->Create();
     finishDialog();
+    // "A" is the second row's value whole; the first row's only begins with it.
     box->SetData("A");
+    EXPECT_EQ(box->GetSelected(), 2);
+    EXPECT_EQ(box->GetData(), Value("A"));
+    // Where no row has the value whole, the first that begins with it is found.
+    box->SetData("");
     EXPECT_EQ(box->GetSelected(), 1);
     EXPECT_EQ(box->GetData(), Value("AB"));
     box->list()->setData(Value::array({1}), false);
@@ -184,6 +189,46 @@ TEST_F(ComboBoxTest, RowValuesAreFoundByTheirBeginningAndAMissShowsTheValueAsTex
     EXPECT_EQ(box->entry()->text(), "5.25");
     // Read back from the entry field, as the type it was given.
     EXPECT_EQ(box->GetData().number(), 5.25);
+}
+
+// Row values read from a text field of the table, two records in turn: the field holds its code
+// padded to its width, and the row carrying that code whole is found before a row whose code
+// merely begins with it. Compared as they came, no row was found ("1         " begins no row's
+// code), and the drop-down list showed the padded code where "Eins" belonged; taken by their
+// beginning alone, "1" found the row "10".
+TEST_F(ComboBoxTest, ARowValueIsFoundWholeInAPaddedFieldBeforeARowItBegins) {
+    openSuppliers("1", 1, host::makeDate(2024, 1, 1), false);
+    host::db::WorkArea& table = host::db::area();
+    ASSERT_TRUE(table.appendBlank());
+    table.fieldPut("LIEFNAME", Value("10"));
+    ASSERT_TRUE(table.commit());
+    ASSERT_TRUE(table.goTop());
+    showDialog();
+    auto box = combo(host::kComboDropDownList, {});
+    box->AddItem(Value::array({Value::array({"Zehn", "10"}), Value::array({"Eins", "1"})}));
+    box->TransferType(2);
+    box->dataLink(host::db::fieldBlock("LIEFNAME"));
+    box->Create();
+    finishDialog();
+
+    box->SetData();
+    EXPECT_EQ(box->GetSelected(), 2);
+    EXPECT_EQ(box->entry()->text(), "Eins");
+    EXPECT_FALSE(box->Changed());
+    EXPECT_EQ(box->GetData(false), Value("1"));
+
+    ASSERT_TRUE(table.skip(1));
+    box->SetData();
+    EXPECT_EQ(box->GetSelected(), 1);
+    EXPECT_EQ(box->entry()->text(), "Zehn");
+    EXPECT_FALSE(box->Changed());
+
+    // The user's other row is the change, and its code is what is written.
+    box->SelectItem(2);
+    EXPECT_TRUE(box->Changed());
+    EXPECT_EQ(box->GetData(), Value("1"));
+    ASSERT_TRUE(table.commit());
+    EXPECT_EQ(table.fieldGet("LIEFNAME"), Value("1         "));
 }
 
 TEST_F(ComboBoxTest, ANumericFieldLoadedWithARowNumberGetsARowNumberBack) {
