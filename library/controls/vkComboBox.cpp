@@ -208,6 +208,10 @@ host::Value vkComboBox::SetData(const host::Value& xValue) {
         if (!bDataLink)
             return GetData(false);
         value = bDataLink();
+        // A text field comes padded to its width, and the free entry field takes no more than
+        // that: what was typed beyond it showed until the save, which stored the field's width.
+        if (value.isText() && !value.text().empty())
+            entry()->bufferLength(int(value.text().size()));
     }
     cValtype = std::string(1, value.typeLetter());
     host::Value answer = value;

@@ -30,6 +30,14 @@ protected:
             box->AddItem(row);
         return box;
     }
+    // A table LIEF with one record whose LIEFNAME, a text field of the given width, holds the name.
+    void openNames(int width, const std::string& name) {
+        ASSERT_TRUE(host::db::createTable("LIEF", {{"LIEFNAME", 'C', width, 0}}));
+        ASSERT_TRUE(host::db::open("LIEF"));
+        ASSERT_TRUE(host::db::area().appendBlank());
+        host::db::area().fieldPut("LIEFNAME", Value(name));
+        ASSERT_TRUE(host::db::area().commit());
+    }
     void recordDialogKeys() {
         dialog->XKeyboard(host::Block([this](const host::Args& a) {
             dialogKeys.push_back(int(host::arg(a, 0).number()));
@@ -247,7 +255,7 @@ TEST_F(ComboBoxTest, ANumericFieldLoadedWithARowNumberGetsARowNumberBack) {
 }
 
 TEST_F(ComboBoxTest, TypingInAFreeEntryFieldReportsEachKeyAndAnyDifferentTextIsAChange) {
-    openSuppliers("Lieferant", 1, host::makeDate(2024, 1, 1), false);
+    openNames(20, "Lieferant");
     showDialog();
     auto box = combo(host::kComboDropDown, {"Kunde", "Spedition"});
     box->dataLink(host::db::fieldBlock("LIEFNAME"));
@@ -275,7 +283,39 @@ TEST_F(ComboBoxTest, TypingInAFreeEntryFieldReportsEachKeyAndAnyDifferentTextIsA
     ASSERT_TRUE(host::db::area().commit());
     box->GetData();
     ASSERT_TRUE(host::db::area().commit());
-    EXPECT_EQ(reread("LIEFNAME").text(), "          ");
+    EXPECT_EQ(reread("LIEFNAME").text(), std::string(20, ' '));
+}
+
+// A free entry field bound to a text field of the table takes no more characters than the field
+// holds, record after record, so that what the user sees is what the save stores. It took any
+// length: "Lieferanten" showed in a field of ten, and the save stored "Lieferante".
+TEST_F(ComboBoxTest, AFreeEntryFieldTakesNoMoreThanItsFieldHolds) {
+    openNames(10, "Lieferant");
+    host::db::WorkArea& table = host::db::area();
+    ASSERT_TRUE(table.appendBlank());
+    table.fieldPut("LIEFNAME", Value("Spedition"));
+    ASSERT_TRUE(table.commit());
+    ASSERT_TRUE(table.goTop());
+    showDialog();
+    auto box = combo(host::kComboDropDown, {"Kunde"});
+    box->dataLink(host::db::fieldBlock("LIEFNAME"));
+    box->Create();
+    finishDialog();
+    for (const char* typed : {"en", "sfirma"}) {
+        box->SetData();
+        box->SetFocus();
+        drain();
+        host::input::key(host::key::kEnd);
+        type(typed);
+        const std::string shown = box->entry()->text();
+        EXPECT_EQ(shown.size(), 10u) << shown;
+        EXPECT_TRUE(box->Changed()) << shown;
+        ASSERT_TRUE(table.lockRecord());
+        EXPECT_EQ(box->GetData(), Value(shown));
+        ASSERT_TRUE(table.commit());
+        EXPECT_EQ(table.fieldGet("LIEFNAME"), Value(shown));
+        table.skip(1);
+    }
 }
 
 // A free entry field loaded with a row's value: what the user types there is the new value, for
