@@ -328,6 +328,85 @@ TEST_F(PushButtonTest, TheBitmapIsCopiedWhileEnabledAndCombinedByOrWhileDisabled
     EXPECT_FALSE(b->BitmapArea());
 }
 
+// Where a plain button puts its bitmap: a square of h - 8 at x = 8 up to a height of 28, 20 x 20
+// above it unless the bitmap follows the height, one pixel lower and higher up for the default
+// button, a size given for a button without caption cut to the button, and alone it is centred.
+TEST_F(PushButtonTest, TheBitmapAreaFollowsTheButtonsHeightCaptionAndDefault) {
+    struct Case {
+        const char* caption;
+        double w, h;
+        bool isDefault, autoSize;
+        std::vector<int> sizeSet;  // BitmapSize, when given
+        int x, y, width, height;
+    } cases[] = {
+        {"Suchen", 100, 26, false, false, {}, 8, 4, 18, 18},
+        {"Suchen", 100, 40, false, false, {}, 8, 10, 20, 20},
+        {"Suchen", 100, 40, false, true, {}, 8, 4, 32, 32},
+        {"Suchen", 100, 28, true, false, {}, 8, 5, 20, 19},
+        {"", 30, 30, false, false, {40, 40}, 4, 4, 22, 22},
+        {"", 60, 28, false, false, {}, 20, 4, 20, 20},
+        {"Suchen", 100, 28, false, false, {40, 40}, 8, 4, 20, 20},
+    };
+    double y = 20;
+    for (const Case& c : cases) {
+        // A caption set empty still gets its shortcut mark; a bitmap button is one never given one.
+        auto b = *c.caption ? button(c.caption, 20, y, c.w, c.h)
+                            : host::make<vkPushButton>(area(), Value(), Value::array({20, y}),
+                                                       Value::array({c.w, c.h}));
+        y += c.h + 4;
+        b->SetBitmap(Value(2009));
+        if (c.isDefault)
+            b->SetDefault(true);
+        if (c.autoSize)
+            b->BitmapAutosize(true);
+        if (!c.sizeSet.empty())
+            b->BitmapSize(Value::array({c.sizeSet[0], c.sizeSet[1]}));
+        b->Create();
+        const std::string what = std::string("\"") + c.caption + "\" " + std::to_string(int(c.w)) + "x" +
+                                 std::to_string(int(c.h));
+        ASSERT_TRUE(b->BitmapArea()) << what;
+        EXPECT_EQ(toPoint(b->BmpPos()).x, c.x) << what;
+        EXPECT_EQ(toPoint(b->BmpPos()).y, c.y) << what;
+        EXPECT_EQ(toSize(b->BmpSize()).width, c.width) << what;
+        EXPECT_EQ(toSize(b->BmpSize()).height, c.height) << what;
+        host::Rect area = b->BitmapArea()->rectInTopLevel(), face = b->rectInTopLevel();
+        EXPECT_EQ(area.x1 - face.x1, c.x) << what;
+        EXPECT_EQ(area.width(), c.width) << what;
+        EXPECT_EQ(area.height(), c.height) << what;
+        b->Destroy();
+    }
+}
+
+// Where a plain button without bitmap puts its caption: a strip from x = 7 over w - 12 pixels, as
+// high as its lines and centred where the button has room for them, else the button less its
+// borders from y = 6 (y = 7 for one line).
+TEST_F(PushButtonTest, TheTextAreaIsCentredWhereItsLinesFitElseItFillsTheButton) {
+    struct Case {
+        const char* caption;
+        double h;
+    } cases[] = {{"Sichern", 28}, {"Sichern", 60}, {"Zeile eins;Zeile zwei", 28}, {"Zeile eins;Zeile zwei", 60}};
+    double y = 20;
+    for (const Case& c : cases) {
+        auto b = button(c.caption, 20, y, 120, c.h);
+        y += c.h + 4;
+        b->Create();
+        const int h = int(c.h), lines = std::string(c.caption).find(';') == std::string::npos ? 1 : 2;
+        const int height = lines * b->FontHeight();
+        ASSERT_GT(b->FontHeight(), 0);
+        const bool fits = h - 12 > height;
+        const int top = fits ? (h - height) / 2 : 6 + (lines == 1 ? 1 : 0);
+        const std::string what = std::string(c.caption) + " in " + std::to_string(h);
+        ASSERT_TRUE(b->TextArea()) << what;
+        host::Rect area = b->TextArea()->rectInTopLevel(), face = b->rectInTopLevel();
+        EXPECT_EQ(area.x1 - face.x1, 7) << what;
+        EXPECT_EQ(area.y1 - face.y1, top) << what;
+        EXPECT_EQ(area.width(), 120 - 12) << what;
+        EXPECT_EQ(area.height(), fits ? height : h - 12) << what;
+        EXPECT_EQ(b->TextArea()->caption(), Value(b->XCaption())) << what;
+        b->Destroy();
+    }
+}
+
 TEST_F(PushButtonTest, AWholeRepaintKeepsTheFocusDotsUnderTheBitmap) {
     host::qt::ensureApplication();
     auto b = button("Sichern", 50, 50, 100, 28);
