@@ -148,6 +148,17 @@ std::string pastedDate(std::string_view text, std::size_t width) {
     return written.size() == width ? written : std::string();
 }
 
+// How many of the positions from `from` up to `to` (exclusive) the user can edit: the picture's
+// own characters and a number's separators do not count.
+int editablePositions(const host::Get& get, int from, int to) {
+    const host::BufferLayout layout = host::bufferLayout(get.original(), get.picture());
+    int count = 0;
+    for (int p = from; p < to; ++p)
+        if (layout.slots.empty() || layout.isEditable(p))
+            ++count;
+    return count;
+}
+
 // The decimals the number the entry edits has: those its picture lays out.
 int decimalsOf(const host::Get& get) {
     host::BufferLayout layout = host::bufferLayout(get.original(), get.picture());
@@ -377,11 +388,15 @@ void vkSLE::DeleteMarked() {
         int end = marked[1];
         if (!SetInsertMode())
             --end;
+        // One BackSpace for each marked character the user can edit: the template's own
+        // characters and a number's separators are not removed, and a BackSpace for each of them
+        // took a character before the marking with it ("2-3" marked in "12-34" left "4 -  ").
+        int count = editablePositions(get, marked[0], end);
         // Each BackSpace starts where the one before left the cursor: in a number, whose integer
         // part closes up to the right after every change, that is not simply one position less.
         if (end > marked[0])
             get.setPos(end);
-        for (int count = end - marked[0]; count > 0; --count)
+        for (; count > 0; --count)
             get.backSpace();
     }
     UpdateBuffer();
@@ -474,7 +489,11 @@ void vkSLE::PasteMarked() {
         return;
     }
     get.setPos(marked[0]);
-    int count = marked[1] - marked[0] <= 1 ? 0 : std::min(int(text.size()), marked[1] - marked[0]);
+    // Over a marking the text takes the marked places the user can edit, and no more: counted
+    // with the template's own characters, it ran on over the first character after the marking.
+    int count = marked[1] - marked[0] <= 1
+                    ? 0
+                    : std::min(int(text.size()), editablePositions(get, marked[0], marked[1]));
     // Whatever of the text, or of the field's own text pushed on by it, the field cannot hold is
     // cut; the tone says so, as for a key that no longer fits.
     bool whole = true;

@@ -740,24 +740,28 @@ TEST_F(SleCasesTest, APasteIntoATemplateTakesItAsTypedKeysDo) {
     struct Case {
         std::string start;
         const char* picture;
+        int from, to;  // the marking before the paste: {from, to}
         bool insert;
         std::string clip;
         std::string shown;
         std::size_t tones;
     } cases[] = {
-        {"  -  ", "99-99", true, "1234", "12-34", 0},
-        {"  -  ", "99-99", true, "12-34", "12-34", 0},
-        {"  -  ", "99-99", false, "1234", "12-34", 0},
-        {"12-34", "99-99", false, "56", "56-34", 0},
-        {"12-34", "99-99", true, "5", "12-34", 1},
-        {"     ", "99999", true, "12a", "12   ", 1},
-        {"      ", "!!!!!!", true, "ab-\x84x", "AB-\x8eX ", 0},
-        {"      ", "@!", true, "m\x81ller", "M\x9aLLER", 0},
-        {"Rohr  ", "@!", true, "st", "STROHR", 0},
+        {"  -  ", "99-99", 1, 1, true, "1234", "12-34", 0},
+        {"  -  ", "99-99", 1, 1, true, "12-34", "12-34", 0},
+        {"  -  ", "99-99", 1, 1, false, "1234", "12-34", 0},
+        {"12-34", "99-99", 1, 1, false, "56", "56-34", 0},
+        {"12-34", "99-99", 1, 1, true, "5", "12-34", 1},
+        {"     ", "99999", 1, 1, true, "12a", "12   ", 1},
+        {"      ", "!!!!!!", 1, 1, true, "ab-\x84x", "AB-\x8eX ", 0},
+        {"      ", "@!", 1, 1, true, "m\x81ller", "M\x9aLLER", 0},
+        {"Rohr  ", "@!", 1, 1, true, "st", "STROHR", 0},
+        // Over a marking the text takes the marked digits alone, not the one after the dash.
+        {"12-34", "99-99", 2, 5, true, "789", "17-84", 1},
+        {"12-34", "99-99", 2, 5, false, "78", "17-84", 0},
     };
     for (const Case& c : cases) {
         remake(c.picture, host::Value(c.start), c.insert);
-        field->setMarked(1, 1);
+        field->setMarked(c.from, c.to);
         host::copyText(c.clip);
         tones.clear();
         host::input::key(kCtrlV);
@@ -765,6 +769,42 @@ TEST_F(SleCasesTest, APasteIntoATemplateTakesItAsTypedKeysDo) {
         const std::string what = c.start + " under " + c.picture + " pasting " + c.clip;
         EXPECT_EQ(field->text(), c.shown) << what;
         EXPECT_EQ(tones, std::vector<int>(c.tones, 880)) << what;
+    }
+}
+
+// A marking that spans a template's own characters, a date's points or a number's separators
+// loses its marked characters only: one BackSpace for each marked position, the fixed ones
+// included, also took the character before the marking ("2-3" marked in "12-34" left "4 -  ",
+// "234." marked in 1.234.567,89 left 567,89) or a day's digit before a marked month.
+TEST_F(SleCasesTest, DeletingAMarkingOverFixedCharactersRemovesTheMarkedOnes) {
+    host::settings::setDateFormat("dd.mm.yyyy");
+    const host::Value million(host::Number{1234567.89, 2});
+    const host::Value march(host::makeDate(2024, 3, 15));
+    struct Case {
+        const char* picture;
+        host::Value start;
+        int from, to;  // the marking: {from, to}
+        bool insert;
+        const char* shown;
+    } cases[] = {
+        {"99-99", host::Value("12-34"), 2, 5, true, "14-  "},
+        {"99-99", host::Value("12-34"), 2, 5, false, "13-4 "},
+        {"99-99", host::Value("12-34"), 1, 6, true, "  -  "},
+        {"99-99", host::Value("12-34"), 4, 6, true, "12-  "},
+        {"9,999,999.99", million, 1, 4, true, "   34.567,89"},
+        {"9,999,999.99", million, 3, 7, true, "    1.567,89"},
+        {"9,999,999.99", million, 8, 11, true, "   12.345,89"},
+        {"", march, 4, 9, true, "15.  .  24"},
+    };
+    for (const Case& c : cases) {
+        remake(c.picture, c.start, c.insert);
+        field->setMarked(c.from, c.to);
+        const std::string what = std::string(c.picture) + " " + field->text() + " marked from " +
+                                 std::to_string(c.from) + " to " + std::to_string(c.to) +
+                                 (c.insert ? " inserting" : " overstriking");
+        host::input::key(kDelete);
+        drain();
+        EXPECT_EQ(field->text(), c.shown) << what;
     }
 }
 
