@@ -528,6 +528,14 @@ void vkSLE::PasteMarked() {
         whole = count == int(text.size());
         for (int i = 0; i < count; ++i)
             whole = get.overstrike(text[std::size_t(i)]) && whole;
+        // The marking is replaced: what of it a shorter text did not cover goes too, or "Kern"
+        // pasted over a marked "Müller" left "Kernler".
+        if (int rest = editablePositions(get, marked[0], marked[1]) - count; rest > 0) {
+            get.setPos(marked[1]);
+            for (; rest > 0; --rest)
+                get.backSpace();
+            get.setPos(marked[0] + count);
+        }
     }
     if (!whole)
         controlTone(880);

@@ -718,6 +718,10 @@ TEST_F(SleCasesTest, APasteTheFieldCannotHoldWhollySoundsTheTone) {
         {"P-4711    ", "", 1, 4, true, "ABC", "ABC711    ", 0},
         {"P-4711    ", "", 1, 4, true, "ABCD", "ABC711    ", 1},
         {"     ", "99999", 1, 4, true, "12a", "12   ", 1},
+        // A shorter text takes the marking's place whole, in either mode.
+        {"M\x81ller Bau", "", 1, 7, true, "Kern", "Kern Bau  ", 0},
+        {"M\x81ller Bau", "", 1, 7, false, "Kern", "Kern Bau  ", 0},
+        {"12-34", "99-99", 1, 6, true, "5", "5 -  ", 0},
     };
     for (const Case& c : cases) {
         remake(c.picture, host::Value(c.start), c.insert);
