@@ -178,6 +178,41 @@ TEST_F(PushButtonTest, APressOnTheCaptionOrBitmapActsLikeOneOnTheFrame) {
     EXPECT_EQ(activations, 2);
 }
 
+// A press on the caption or the bitmap, slid off the button and released there, is no click, as
+// from the frame: the release comes in the area's own coordinates, and a point past the button's
+// right or top edge may still lie within the button's size there.
+TEST_F(PushButtonTest, APressOnTheCaptionOrBitmapReleasedOffTheButtonIsNoClick) {
+    auto b = button("Suchen", 50, 50, 100, 28);
+    b->SetBitmap(Value(2009));
+    b->Create();
+    show();
+    ASSERT_TRUE(b->TextArea());
+    ASSERT_TRUE(b->BitmapArea());
+    struct Case {
+        std::shared_ptr<host::Window> area;
+        const char* name;
+    } cases[] = {{b->TextArea(), "caption"}, {b->BitmapArea(), "bitmap"}};
+    for (const Case& c : cases) {
+        host::Rect inner = c.area->rectInTopLevel(), face = b->rectInTopLevel();
+        // Points beyond the button's right and top edges, and one inside it, in the area's terms.
+        const double beyondRight = face.x2 - inner.x1 + 3, beyondTop = face.y2 - inner.y1 + 3;
+        struct Release {
+            host::PointF at;
+            int activations;
+        } releases[] = {{{beyondRight, 5}, 0}, {{5, beyondTop}, 0}, {{5, 5}, 1}};
+        for (const Release& r : releases) {
+            activations = 0;
+            host::input::press(c.area, {5, 5});
+            drain();
+            host::input::move(c.area, r.at);
+            host::input::release(c.area, r.at);
+            drain();
+            EXPECT_EQ(activations, r.activations) << c.name << " released at " << r.at.x << "," << r.at.y;
+            EXPECT_FALSE(b->IsPressed()) << c.name;
+        }
+    }
+}
+
 TEST_F(PushButtonTest, SwitchTogglesAtThePressAndActivatesOnlyInside) {
     auto b = button("Fett", 50, 50);
     b->Create();
