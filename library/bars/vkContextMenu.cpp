@@ -81,8 +81,11 @@ const MessageTable<vkContextMenu>& contextMenuMessages() {
     static const MessageTable<vkContextMenu> kTable{
         {"Title",
          [](vkContextMenu& m, const host::Args& a) {
-             if (!a.empty())
+             // Given a title it answers the menu, as every other setting of the menu does.
+             if (!a.empty()) {
                  m.Title(a[0]);
+                 return host::Value(m.shared_from_this());
+             }
              return host::Value(m.Title());
          }},
     };

@@ -219,77 +219,77 @@ const MessageTable<vkMenu>& menuTable() {
         {"Create",
          [](vkMenu& m, const host::Args& a) {
              m.Create(arg(a, 0));
-             return Value();
+             return Value(m.shared_from_this());
          }},
         {"AddItem",
          [](vkMenu& m, const host::Args& a) {
              m.AddItem(arg(a, 0), arg(a, 1), arg(a, 2), arg(a, 3), arg(a, 4), arg(a, 5), arg(a, 6), arg(a, 7),
                        arg(a, 8));
-             return Value();
+             return Value(m.shared_from_this());
          }},
         {"InsItem",
          [](vkMenu& m, const host::Args& a) {
              m.InsItem(arg(a, 0), arg(a, 1), arg(a, 2), arg(a, 3), arg(a, 4), arg(a, 5), arg(a, 6), arg(a, 7),
                        arg(a, 8));
-             return Value();
+             return Value(m.shared_from_this());
          }},
         {"SetAutoUpdate",
          [](vkMenu& m, const host::Args& a) {
              m.SetAutoUpdate(arg(a, 0));
-             return Value();
+             return Value(m.shared_from_this());
          }},
         {"Configure",
          [](vkMenu& m, const host::Args& a) { return m.Configure(arg(a, 0), arg(a, 1), arg(a, 2)); }},
         {"disableItem",
          [](vkMenu& m, const host::Args& a) {
              m.disableItem(arg(a, 0));
-             return Value();
+             return Value(m.shared_from_this());
          }},
         {"enableItem",
          [](vkMenu& m, const host::Args& a) {
              m.enableItem(arg(a, 0));
-             return Value();
+             return Value(m.shared_from_this());
          }},
         {"disableAllItem",
          [](vkMenu& m, const host::Args&) {
              m.disableAllItem();
-             return Value();
+             return Value(m.shared_from_this());
          }},
         {"enableAllItem",
          [](vkMenu& m, const host::Args&) {
              m.enableAllItem();
-             return Value();
+             return Value(m.shared_from_this());
          }},
         {"GetMenuItems", [](vkMenu& m, const host::Args&) { return Value(m.GetMenuItems()); }},
         {"Enable",
          [](vkMenu& m, const host::Args& a) {
              m.Enable(arg(a, 0));
-             return Value();
+             return Value(m.shared_from_this());
          }},
         {"Disable",
          [](vkMenu& m, const host::Args& a) {
              m.Disable(arg(a, 0));
-             return Value();
+             return Value(m.shared_from_this());
          }},
         {"Refresh",
          [](vkMenu& m, const host::Args&) {
              m.Refresh();
-             return Value();
+             return Value(m.shared_from_this());
          }},
         {"InsBarItem",
          [](vkMenu& m, const host::Args& a) {
              m.InsBarItem(arg(a, 0), arg(a, 1), arg(a, 2));
-             return Value();
+             return Value(m.shared_from_this());
          }},
         {"AddBarItem",
          [](vkMenu& m, const host::Args& a) {
              m.AddBarItem(arg(a, 0), arg(a, 1));
-             return Value();
+             return Value(m.shared_from_this());
          }},
         {"DelBarItem",
          [](vkMenu& m, const host::Args& a) {
              m.DelBarItem(arg(a, 0));
-             return Value();
+             return Value(m.shared_from_this());
          }},
         {"checkItem",
          [](vkMenu& m, const host::Args& a) {
@@ -306,7 +306,7 @@ const MessageTable<vkMenu>& menuTable() {
         {"popup",
          [](vkMenu& m, const host::Args& a) {
              m.popup(arg(a, 0), arg(a, 1));
-             return Value();
+             return Value(m.shared_from_this());
          }},
         {"SendCtrlGroup",
          [](vkMenu& m, const host::Args& a) {

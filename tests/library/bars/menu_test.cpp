@@ -70,6 +70,31 @@ TEST_F(MenuTest, BuildsRowsPromptsAndStatusTexts) {
     EXPECT_TRUE(menu->GetItemEx(4711).array()->empty());
 }
 
+// Sent by name, the operations that set something up or switch items answer the menu, so that a
+// caller may go on sending to what it got back.
+TEST_F(MenuTest, OperationsSentByNameAnswerTheMenu) {
+    auto [d, menu] = built();
+    const std::vector<std::pair<std::string, host::Args>> sent = {
+        {"DisableItem", {Value(1001)}},
+        {"EnableItem", {Value(1001)}},
+        {"Disable", {Value::array({1001, 1003})}},
+        {"Enable", {Value::array({1001, 1003})}},
+        {"DisableAllItem", {}},
+        {"EnableAllItem", {}},
+        {"AddItem", {Value(200), Value(2004), Value("~Suchen")}},
+        {"InsItem", {Value(2005), Value(2004), Value("~Ersetzen")}},
+        {"AddBarItem", {Value(300), Value("~Hilfe")}},
+        {"InsBarItem", {Value(250), Value("~Ansicht"), Value(300)}},
+        {"DelBarItem", {Value(250)}},
+        {"SetAutoUpdate", {Value(1)}},
+        {"Refresh", {}},
+        {"Create", {}},
+    };
+    for (const auto& [name, args] : sent)
+        EXPECT_EQ(menu->sendMessage(name, args).object(), menu) << name;
+    EXPECT_TRUE(menu->isItemEnabled(1001));
+}
+
 TEST_F(MenuTest, AltLetterArrowsAndEnterRunTheItemsAction) {
     auto [d, menu] = built();
     // Keys reach the menu bar as keys no window of the dialog used, from the focused entry.
@@ -337,6 +362,55 @@ TEST_F(MenuTest, ContextMenuRecordsTheIdsItDisabled) {
     press(kDown);
     press(kEnter);
     EXPECT_EQ(ran, std::vector<std::string>{"kopieren:1"});
+}
+
+// What the context menu records of its own disabling: ids twice in one call count once, an item that
+// something else disabled stays so, the ids enabled leave the others on record, and values that are
+// no ids change nothing.
+TEST_F(MenuTest, TheContextMenuEnablesOnlyWhatItDisabledItself) {
+    auto d = dialog();
+    auto context = std::dynamic_pointer_cast<vkContextMenu>(d->CreateContextMenu(""));
+    for (int id : {1001, 1002, 1003, 1004})
+        context->AddItem(Value(), id, "Eintrag " + std::to_string(id), action(std::to_string(id)));
+    d->Create();
+    d->Show();
+    drain();
+    EXPECT_EQ(context->Title(), "");
+    EXPECT_EQ(context->sendMessage("Title", {Value("Satz")}).object(), context);
+    EXPECT_EQ(context->sendMessage("title", {}).text(), "Satz");
+    auto recorded = [&] {
+        std::vector<double> ids;
+        for (const Value& id : context->DisabledItems())
+            ids.push_back(id.number());
+        return ids;
+    };
+
+    EXPECT_EQ(context->sendMessage("disableItem", {Value("1001")}).object(), context);
+    context->disableItem(Value());
+    EXPECT_TRUE(recorded().empty());
+    EXPECT_TRUE(context->isItemEnabled(1001));
+    context->enableAllItem();  // nothing on record: nothing changes
+    EXPECT_TRUE(recorded().empty());
+
+    context->disableItem(Value::array({1001, 1001}));
+    EXPECT_EQ(recorded(), (std::vector<double>{1001}));
+    EXPECT_FALSE(context->isItemEnabled(1001));
+
+    // Disabled by the menu itself, not through the context menu: enabling it here passes it over.
+    context->vkMenu::disableItem(1004);
+    context->enableItem(1004);
+    EXPECT_FALSE(context->isItemEnabled(1004));
+
+    context->disableItem(Value::array({1002, 1003}));
+    context->enableItem(Value::array({1001, 1003}));
+    EXPECT_EQ(recorded(), (std::vector<double>{1002}));
+    EXPECT_TRUE(context->isItemEnabled(1001));
+    EXPECT_FALSE(context->isItemEnabled(1002));
+    EXPECT_TRUE(context->isItemEnabled(1003));
+    context->enableAllItem();
+    EXPECT_TRUE(recorded().empty());
+    EXPECT_TRUE(context->isItemEnabled(1002));
+    EXPECT_FALSE(context->isItemEnabled(1004));
 }
 
 }  // namespace
