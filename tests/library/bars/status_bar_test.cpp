@@ -8,6 +8,9 @@
 #include "library/base/tones.h"
 #include "library/dialogs/vkEventDispatch.h"
 #include "platform/gfx/font.h"
+#include "platform/gfx/palette.h"
+#include "platform/gfx/recording_canvas.h"
+#include "platform/gui/window_device.h"
 #include "platform/threads/sleep.h"
 #include "tests/library/bars/bars_fixture.h"
 
@@ -187,6 +190,68 @@ TEST_F(StatusBarTest, ClockTicksEverySecondAndStopsWithTheBar) {
     bar->Destroy();
     EXPECT_FALSE(thread->active());
     host::Sleep(600);  // a restore due after the bar went must touch nothing
+}
+
+// The clock at 14:05:09 with the formats a program may give it: the format is kept in small letters,
+// each of "hh", "mm" and "ss" stands for its two digits, and an empty format keeps the one before.
+TEST_F(StatusBarTest, TheClockShowsTheTimeInItsFormat) {
+    clock->set({host::Date{2460000}, std::chrono::hours(14) + std::chrono::minutes(5) + std::chrono::seconds(9)});
+    struct Case {
+        Value format;
+        std::string shown;
+    } cases[] = {
+        {Value(), "14:05:09"},       {"hh.mm", "14.05"},       {"HH.MM", "14.05"},
+        {"", "14.05"},               {12, "14.05"},            {"Uhr", "uhr"},
+        {"ss:mm:hh", "09:05:14"},    {"hh:mm:ss Uhr", "14:05:09 uhr"},
+    };
+    for (const Case& c : cases) {
+        clockItem->TimeFormat(c.format);
+        clockItem->DisplayTime();
+        EXPECT_EQ(clockItem->TextStatic()->caption().text(), c.shown)
+            << (c.format.isText() ? c.format.text() : "no text");
+    }
+    EXPECT_EQ(clockItem->TimeFormat(), "hh:mm:ss uhr");
+
+    // Before it is created a clock shows nothing of itself; forced, it keeps the time as its text.
+    auto early = host::make<vkTimeItem>(Value(bar), 60);
+    early->DisplayTime();
+    EXPECT_EQ(early->ItemCaption(), "");
+    early->DisplayTime(true);
+    EXPECT_EQ(early->ItemCaption(), "14:05:09");
+}
+
+// The grip of a bar 600 wide: created 19 from the right edge, 17 square, and painted as three groups
+// of one line in the background colour and two in dark grey, whatever its size.
+TEST_F(StatusBarTest, TheGripStandsInTheCornerAndPaintsItsThreeGroupsOfLines) {
+    bar->setSize({600, bar->currentSize().height});
+    drain();
+    auto grip = bar->Grip();
+    ASSERT_TRUE(grip);
+    EXPECT_EQ(grip->currentPos().x, 581);
+    EXPECT_EQ(grip->currentPos().y, 1);
+    bar->Repaint();
+    EXPECT_EQ(grip->currentPos().x, 581);
+    EXPECT_EQ(grip->currentSize().width, 17);
+    EXPECT_EQ(grip->currentSize().height, 17);
+
+    app->Show();
+    drain();
+    auto canvas = std::make_shared<host::RecordingCanvas>();
+    app->setCanvas(canvas);
+    grip->setSize({30, 30});  // the pattern is drawn for 17 pixels all the same
+    canvas->clear();
+    grip->Paint();
+    host::Point o = host::WindowDevice(grip).origin();
+    std::vector<std::string> lines;
+    for (const host::CanvasOp& op : canvas->ops())
+        if (op.kind == host::CanvasOp::Kind::line)
+            lines.push_back(host::colorName(op.pen.color) + " " + std::to_string(op.from.x - o.x) + "," +
+                            std::to_string(op.from.y - o.y) + "-" + std::to_string(op.to.x - o.x) + "," +
+                            std::to_string(op.to.y - o.y));
+    const std::string back = host::colorName(*host::paletteColor(0)), grey = host::colorName(*host::paletteColor(8));
+    EXPECT_EQ(lines, (std::vector<std::string>{back + " 3,0-17,14", grey + " 4,0-17,13", grey + " 5,0-17,12",
+                                               back + " 7,0-17,10", grey + " 8,0-17,9", grey + " 9,0-17,8",
+                                               back + " 11,0-17,6", grey + " 12,0-17,5", grey + " 13,0-17,4"}));
 }
 
 // A message too long for the bar's message field shows its end, where a printout's message names the
