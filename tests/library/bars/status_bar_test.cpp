@@ -2,6 +2,7 @@
 // clock item ticking, and its threads stopped when the bar goes.
 
 #include "library/bars/vkGrapItem.h"
+#include "library/bars/vkProgressItem.h"
 #include "library/bars/vkStatusBar.h"
 #include "library/bars/vkTextItem.h"
 #include "library/bars/vkTimeItem.h"
@@ -190,6 +191,64 @@ TEST_F(StatusBarTest, ClockTicksEverySecondAndStopsWithTheBar) {
     bar->Destroy();
     EXPECT_FALSE(thread->active());
     host::Sleep(600);  // a restore due after the bar went must touch nothing
+}
+
+// The main window's bar 20 high with its three items, laid out from the right at several widths: each
+// item 5 left of the one after it, the message field from x 2 up to 13 before "TextMsg" but at most
+// 400 wide; what does not fit goes, with everything to its left.
+TEST_F(BarsTest, TheMainWindowsBarLaysItsItemsOutFromTheRight) {
+    auto app = dialog(2);
+    app->Create();
+    auto bar = std::dynamic_pointer_cast<vkStatusBar>(app->CreateStatusbar());
+    ASSERT_TRUE(bar);
+    auto text = host::make<vkTextItem>(Value(bar), 100);
+    text->SymName("TextMsg");
+    auto progress = host::make<vkProgressItem>(Value(bar), 200);
+    progress->SymName("ProgressBar");
+    auto clockItem = host::make<vkTimeItem>(Value(bar), 60);
+    for (const Value& item : {Value(text), Value(progress), Value(clockItem)})
+        bar->AddItem(item);
+    bar->Create();
+    bar->Show();
+    drain();
+    auto message = std::dynamic_pointer_cast<vkTextItem>(bar->oMsgItem);
+    // "-" for an item the layout hid.
+    auto place = [](const std::shared_ptr<host::Window>& w) {
+        return w->isVisible() ? std::to_string(int(w->currentPos().x)) + "/" + std::to_string(int(w->currentPos().y))
+                              : std::string("-");
+    };
+    struct Case {
+        double width;
+        std::vector<std::string> places;  // clock, "ProgressBar", "TextMsg", message
+        double messageWidth;
+    } cases[] = {
+        {800, {"717/0", "512/0", "407/0", "2/0"}, 392},
+        {1000, {"917/0", "712/0", "607/0", "2/0"}, 400},
+        {400, {"317/0", "112/0", "7/0", "-"}, -1},
+        {300, {"217/0", "12/0", "-", "-"}, -1},
+    };
+    for (const Case& c : cases) {
+        bar->setSize({c.width, 20});
+        drain();
+        EXPECT_EQ((std::vector<std::string>{place(clockItem), place(progress), place(text), place(message)}),
+                  c.places)
+            << c.width;
+        if (c.messageWidth > 0)
+            EXPECT_EQ(message->currentSize().width, c.messageWidth) << c.width;
+    }
+
+    // A message item of its own, 150 wide, put in on the created bar: the old one goes, and the new
+    // one, now last, is laid out from the left with the others.
+    bar->setSize({800, 20});
+    drain();
+    auto own = host::make<vkTextItem>(Value(bar), 150);
+    bar->AddMessageItem(Value(own));
+    EXPECT_NE(message->status(), 1);
+    bar->Repaint();
+    drain();
+    EXPECT_EQ((std::vector<std::string>{place(text), place(progress), place(clockItem), place(own)}),
+              (std::vector<std::string>{"2/0", "107/0", "312/0", "377/0"}));
+    EXPECT_EQ(own->currentSize().width, 150);
 }
 
 // The clock at 14:05:09 with the formats a program may give it: the format is kept in small letters,
