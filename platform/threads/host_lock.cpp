@@ -1,6 +1,7 @@
 #include "platform/threads/host_lock.h"
 
 #include <cassert>
+#include <cstdint>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -8,11 +9,17 @@
 namespace host {
 namespace {
 
+// The lock is handed on in the order it was asked for. A thread that gives it up and at once wants
+// it back (the GUI thread between two events, or at a yield point of a long loop) would otherwise
+// take it again before a waiting thread had woken, and on a busy machine a worker (a progress
+// item's) could wait for seconds.
 struct LockState {
     std::mutex mutex;
     std::condition_variable freed;
     std::thread::id owner;
     int depth = 0;
+    std::uint64_t nextTicket = 0;  // the ticket the next thread that asks gets
+    std::uint64_t serving = 0;     // the ticket whose thread takes the lock when it is free
 };
 
 LockState& state() {
@@ -34,7 +41,8 @@ void HostLock::unlock() {
     assert(s.owner == std::this_thread::get_id() && s.depth > 0);
     if (--s.depth == 0) {
         s.owner = {};
-        s.freed.notify_one();
+        // Only the thread whose turn it is may take it; the others sleep on.
+        s.freed.notify_all();
     }
 }
 
@@ -52,7 +60,7 @@ int HostLock::releaseAll() {
     int depth = s.depth;
     s.depth = 0;
     s.owner = {};
-    s.freed.notify_one();
+    s.freed.notify_all();
     return depth;
 }
 
@@ -66,9 +74,17 @@ void HostLock::reacquire(int depth) {
         s.depth += depth;
         return;
     }
-    s.freed.wait(lk, [&] { return s.depth == 0; });
+    const std::uint64_t ticket = s.nextTicket++;
+    s.freed.wait(lk, [&] { return s.depth == 0 && s.serving == ticket; });
+    ++s.serving;
     s.owner = self;
     s.depth = depth;
+}
+
+int HostLock::waiting() {
+    LockState& s = state();
+    std::lock_guard lk(s.mutex);
+    return int(s.nextTicket - s.serving);
 }
 
 }  // namespace host

@@ -17,8 +17,12 @@ public:
 
     // Gives the lock up completely and answers the depth that was held (0 when not held).
     static int releaseAll();
-    // Takes the lock again with the depth releaseAll answered; does nothing for depth 0.
+    // Takes the lock again with the depth releaseAll answered; does nothing for depth 0. Threads
+    // that wait for the lock take it in the order they asked for it.
     static void reacquire(int depth);
+
+    // The number of threads waiting for the lock; for tests.
+    static int waiting();
 };
 
 // Holds the host lock for a scope.

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/core/clock.h"
@@ -212,6 +213,33 @@ TEST_F(ThreadsTest, ThreadsInterleaveOnlyAtPlatformWaits) {
     ASSERT_EQ(order.size(), 8u);
     // The second halves come in the order the sleeps end.
     EXPECT_EQ(std::vector<int>(order.begin() + 4, order.end()), (std::vector<int>{10, 11, 12, 13}));
+}
+
+// A thread that gives the lock up and at once wants it back (the GUI thread between two events, or
+// at a yield point of a long loop) waits for the threads that asked for it before: else it took it
+// again before they woke, and a worker stood still while the GUI thread was busy.
+TEST_F(ThreadsTest, TheLockGoesToTheThreadsThatWaitedForItFirst) {
+    for (int round = 0; round < 10; ++round) {
+        std::vector<int> order;
+        std::vector<std::thread> others;
+        for (int i = 0; i < 2; ++i) {
+            others.emplace_back([&order, i] {
+                HostLockGuard hold;
+                order.push_back(i);
+            });
+            // One at a time, so that the order they asked in is known.
+            while (HostLock::waiting() != i + 1)
+                std::this_thread::yield();
+        }
+        {
+            HostLockRelease release;
+        }
+        order.push_back(9);
+        EXPECT_EQ(order, (std::vector<int>{0, 1, 9})) << "round " << round;
+        HostLockRelease release;  // for those that are still waiting
+        for (auto& t : others)
+            t.join();
+    }
 }
 
 TEST_F(ThreadsTest, LastReferenceDroppedByTheThreadItselfIsSafe) {
