@@ -233,8 +233,9 @@ TEST_F(BarsTest, TheMainWindowsBarLaysItsItemsOutFromTheRight) {
         EXPECT_EQ((std::vector<std::string>{place(clockItem), place(progress), place(text), place(message)}),
                   c.places)
             << c.width;
-        if (c.messageWidth > 0)
+        if (c.messageWidth > 0) {
             EXPECT_EQ(message->currentSize().width, c.messageWidth) << c.width;
+        }
     }
 
     // A message item of its own, 150 wide, put in on the created bar: the old one goes, and the new

@@ -32,7 +32,7 @@ protected:
     }
     // A table LIEF with one record whose LIEFNAME, a text field of the given width, holds the name.
     void openNames(int width, const std::string& name) {
-        ASSERT_TRUE(host::db::createTable("LIEF", {{"LIEFNAME", 'C', width, 0}}));
+        ASSERT_TRUE(host::db::createTable("LIEF", {{"LIEFNAME", 'C', uint32_t(width), 0}}));
         ASSERT_TRUE(host::db::open("LIEF"));
         ASSERT_TRUE(host::db::area().appendBlank());
         host::db::area().fieldPut("LIEFNAME", Value(name));
