@@ -726,16 +726,22 @@ bool lockMark(int mark) {
     return ::fcntl(mark, F_OFD_SETLK, &lock) == 0;
 }
 
+// The entries of the folder open at dir, through a description of their own (dir stays open and
+// where it was); nullptr where it cannot be read.
+DIR* openListing(int dir) {
+    int listed = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* entries = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (!entries && listed >= 0)
+        ::close(listed);
+    return entries;
+}
+
 // Whether the folder holds nothing but what a placing puts there: its mark, and a regular file being
 // placed.
 bool onlyWhatPlacingLays(int folder) {
-    int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* entries = listed >= 0 ? ::fdopendir(listed) : nullptr;
-    if (!entries) {
-        if (listed >= 0)
-            ::close(listed);
+    DIR* entries = openListing(folder);
+    if (!entries)
         return false;
-    }
     bool only = true;
     while (const dirent* entry = ::readdir(entries)) {
         const std::string_view name = entry->d_name;
@@ -793,13 +799,9 @@ void removeLeftPlacingFolder(int dir, const char* name) {
 }
 
 void removeLeftPlacingFolders(int dir) {
-    int listed = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* entries = listed >= 0 ? ::fdopendir(listed) : nullptr;
-    if (!entries) {
-        if (listed >= 0)
-            ::close(listed);
+    DIR* entries = openListing(dir);
+    if (!entries)
         return;
-    }
     std::vector<std::string> left;
     while (const dirent* entry = ::readdir(entries))
         if (placingFolderName(entry->d_name))

@@ -91,13 +91,35 @@ protected:
     }
     // The offer window in front moved to the offer of the supplier given.
     static void standOn(display_test::Program& p, const std::string& supplier) {
+        standOnRecord(p, "Angebote/Liefname", supplier);
+    }
+    // The record window in front moved from its first record on until field ("window/control")
+    // shows value.
+    static void standOnRecord(display_test::Program& p, const std::string& field, const std::string& value) {
         p.key({"alt+Home"});
-        for (int moves = 0; moves < 3 && p.ask("text Angebote/Liefname") != supplier; ++moves) {
-            const std::string before = p.ask("text Angebote/Liefname");
+        for (int moves = 0; moves < 3 && p.ask("text " + field) != value; ++moves) {
+            const std::string before = p.ask("text " + field);
             p.key({"alt+Next"});
-            p.askUntil("text Angebote/Liefname", [&](const std::string& shown) { return shown != before; });
+            p.askUntil("text " + field, [&](const std::string& shown) { return shown != before; });
         }
-        ASSERT_EQ(p.ask("text Angebote/Liefname"), supplier);
+        ASSERT_EQ(p.ask("text " + field), value);
+    }
+    // Ends the station from its file menu, answering each box; the words of every box but the
+    // question go to boxes.
+    static void endKeepingBoxes(display_test::Program& p, const std::string& when, std::vector<std::string>& boxes) {
+        focus(p);
+        fileMenu(p, "e");
+        for (int shown = 0; shown < 6; ++shown) {
+            const display_test::State s = p.waitUntil(
+                [](const display_test::State& s) { return s.line.empty() || !s["modal"].empty(); });
+            if (s.line.empty())
+                break;
+            if (s["modal"] != "Beenden")
+                boxes.push_back(when + ": [" + s["modal"] + "] " + p.ask("boxtext"));
+            p.key({"Return"});
+            p.waitUntil([&](const display_test::State& now) { return now.line.empty() || now["modal"] != s["modal"]; });
+        }
+        EXPECT_EQ(p.waitExit(), 0) << when;
     }
 
     // Tab until the control of the form in front has the focus: the keyboard alone, as the window

@@ -69,13 +69,7 @@ protected:
     }
     // The supplier window in front moved to the supplier given.
     static void standOnSupplier(display_test::Program& p, const std::string& supplier) {
-        p.key({"alt+Home"});
-        for (int moves = 0; moves < 3 && p.ask("text Lieferanten/Liefname") != supplier; ++moves) {
-            const std::string before = p.ask("text Lieferanten/Liefname");
-            p.key({"alt+Next"});
-            p.askUntil("text Lieferanten/Liefname", [&](const std::string& shown) { return shown != before; });
-        }
-        ASSERT_EQ(p.ask("text Lieferanten/Liefname"), supplier);
+        standOnRecord(p, "Lieferanten/Liefname", supplier);
     }
     // The group window opened from the file menu, standing on SÜD.
     static void groupWindow(display_test::Program& p) {
@@ -160,21 +154,7 @@ protected:
         readBoxes(p, when);
     }
     // Ends the station from its file menu, keeping the words of every box but the question.
-    void end(display_test::Program& p, const std::string& when) {
-        focus(p);
-        fileMenu(p, "e");
-        for (int shown = 0; shown < 6; ++shown) {
-            const display_test::State s = p.waitUntil(
-                [](const display_test::State& s) { return s.line.empty() || !s["modal"].empty(); });
-            if (s.line.empty())
-                break;
-            if (s["modal"] != "Beenden")
-                boxes.push_back(when + ": [" + s["modal"] + "] " + p.ask("boxtext"));
-            p.key({"Return"});
-            p.waitUntil([&](const display_test::State& now) { return now.line.empty() || now["modal"] != s["modal"]; });
-        }
-        EXPECT_EQ(p.waitExit(), 0) << when;
-    }
+    void end(display_test::Program& p, const std::string& when) { endKeepingBoxes(p, when, boxes); }
     // One more start of the day on this machine, and its end.
     void nextStart() {
         auto next = station(kUpper);

@@ -61,21 +61,7 @@ protected:
         }
     }
     // Ends the station from its file menu, keeping the words of every box but the question.
-    void end(display_test::Program& p, const std::string& when) {
-        focus(p);
-        fileMenu(p, "e");
-        for (int shown = 0; shown < 4; ++shown) {
-            const display_test::State s = p.waitUntil(
-                [](const display_test::State& s) { return s.line.empty() || !s["modal"].empty(); });
-            if (s.line.empty())
-                break;
-            if (s["modal"] != "Beenden")
-                boxes.push_back(when + ": [" + s["modal"] + "] " + p.ask("boxtext"));
-            p.key({"Return"});
-            p.waitUntil([&](const display_test::State& now) { return now.line.empty() || now["modal"] != s["modal"]; });
-        }
-        EXPECT_EQ(p.waitExit(), 0) << when;
-    }
+    void end(display_test::Program& p, const std::string& when) { endKeepingBoxes(p, when, boxes); }
     // Kills the station, as its machine going down does.
     static void killWithItsMachine(std::unique_ptr<display_test::Program>& p) {
         ASSERT_EQ(::kill(p->pid(), SIGKILL), 0);
