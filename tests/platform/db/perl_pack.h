@@ -47,6 +47,25 @@ protected:
     }
 };
 
+// perl -e kPerlPack TABLE: the records not deleted moved up over the deleted ones, the count set, the
+// file cut after its end-of-file byte, as a user's script packs a table with Perl's XBase.
+inline const char* const kPerlPack = R"PERL(
+use strict; use XBase;
+my $t = XBase->new($ARGV[0]) or die XBase->errstr;
+my $to = 0;
+for my $i (0 .. $t->last_record) {
+    my ($deleted, @fields) = $t->get_record($i);
+    next if $deleted;
+    $t->set_record($to, @fields) or die $t->errstr if $to != $i;
+    $to++;
+}
+$t->update_last_record($to - 1);
+my $end = $t->{'header_len'} + $to * $t->{'record_len'};
+$t->write_to($end, "\x1a");
+$t->close;
+truncate($ARGV[0], $end + 1) or die "truncate: $!";
+)PERL";
+
 // perl -e kPerlAppendDeleteAndPack TABLE: appends ENDX (the first record's other fields), deletes
 // record 3 and packs: the records after it move up, the count and the file's length are what they
 // were before. With a second argument "shorter" it appends nothing: the file ends a record earlier.

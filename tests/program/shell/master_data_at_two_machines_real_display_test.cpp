@@ -14,31 +14,13 @@
 #include <tuple>
 #include <vector>
 
+#include "tests/platform/db/perl_pack.h"
 #include "tests/program/shell/buying_day_fixture.h"
 
 namespace {
 
 const std::vector<std::string> kMachineA = {"VOROVOZ_PROBE_MACHINE=A", "VOROVOZ_PROBE_RUN=1"};
 const std::vector<std::string> kMachineAAfterItsRestart = {"VOROVOZ_PROBE_MACHINE=A", "VOROVOZ_PROBE_RUN=2"};
-
-// The records not deleted moved up over the deleted ones, the count set, the file cut after its
-// end-of-file byte, as a user's script packs a table with Perl's XBase; no index is touched.
-const char kPerlPack[] = R"PERL(
-use strict; use XBase;
-my $t = XBase->new($ARGV[0]) or die XBase->errstr;
-my $to = 0;
-for my $i (0 .. $t->last_record) {
-    my ($deleted, @fields) = $t->get_record($i);
-    next if $deleted;
-    $t->set_record($to, @fields) or die $t->errstr if $to != $i;
-    $to++;
-}
-$t->update_last_record($to - 1);
-my $end = $t->{'header_len'} + $to * $t->{'record_len'};
-$t->write_to($end, "\x1a");
-$t->close;
-truncate($ARGV[0], $end + 1) or die "truncate: $!";
-)PERL";
 
 class MasterDataAtTwoMachinesTest : public BuyingDayTest {
 protected:
@@ -70,6 +52,11 @@ protected:
     // The supplier window in front moved to the supplier given.
     static void standOnSupplier(display_test::Program& p, const std::string& supplier) {
         standOnRecord(p, "Lieferanten/Liefname", supplier);
+    }
+    // Types value into the supplier window's field (a changed window), and Tab takes it.
+    static void typeInSupplier(display_test::Program& p, const std::string& field, const std::string& value) {
+        EXPECT_EQ(retype(p, "Lieferanten [geändert]", field, value, value), value);
+        p.keyMovingFocus({"Tab"});
     }
     // The group window opened from the file menu, standing on SÜD.
     static void groupWindow(display_test::Program& p) {
@@ -137,8 +124,7 @@ protected:
                 p.ask("forms");
             }
             if (p.state()["active"] == "Lieferanten") {
-                EXPECT_EQ(retype(p, "Lieferanten [geändert]", "Strasse", street, street), street);
-                p.keyMovingFocus({"Tab"});
+                ASSERT_NO_FATAL_FAILURE(typeInSupplier(p, "Strasse", street));
             }
         }
         ADD_FAILURE() << "never saved: " << ::testing::PrintToString(boxes);
@@ -216,14 +202,12 @@ TEST_P(TwoEditsTest, TheSecondSaveOfOneSupplierIsToldAndTakesNoneOfTheFirstAway)
 
     focus(*lower);
     lower->ask("forms");
-    EXPECT_EQ(retype(*lower, "Lieferanten [geändert]", "Name1", "Müller AG", "Müller AG"), "Müller AG");
-    lower->keyMovingFocus({"Tab"});
+    ASSERT_NO_FATAL_FAILURE(typeInSupplier(*lower, "Name1", "Müller AG"));
     EXPECT_EQ(saveWindow(*lower, "Lieferanten"), "");
 
     focus(*upper);
     upper->ask("forms");
-    EXPECT_EQ(retype(*upper, "Lieferanten [geändert]", "Strasse", "Ringstraße 9", "Ringstraße 9"), "Ringstraße 9");
-    upper->keyMovingFocus({"Tab"});
+    ASSERT_NO_FATAL_FAILURE(typeInSupplier(*upper, "Strasse", "Ringstraße 9"));
     EXPECT_EQ(saveWindow(*upper, "Lieferanten"),
               std::string("[Access] ") + kChangedMeanwhile + "|Satz wird neu eingelesen");
     closeBox(*upper);
@@ -232,8 +216,7 @@ TEST_P(TwoEditsTest, TheSecondSaveOfOneSupplierIsToldAndTakesNoneOfTheFirstAway)
     EXPECT_EQ(upper->ask("text Lieferanten/Strasse"), "Hauptstraße 5");
     EXPECT_EQ(suppliers(), "MÜLLER|Müller AG|Hauptstraße 5|München\nSTRAUSS|Strauß Maschinenbau|Bahnhofstraße "
                            "1|Dresden\nÖZKAN|Özkan Präzisionsteile|Weißdornweg 12|Köln\n");
-    EXPECT_EQ(retype(*upper, "Lieferanten [geändert]", "Strasse", "Ringstraße 9", "Ringstraße 9"), "Ringstraße 9");
-    upper->keyMovingFocus({"Tab"});
+    ASSERT_NO_FATAL_FAILURE(typeInSupplier(*upper, "Strasse", "Ringstraße 9"));
     EXPECT_EQ(saveWindow(*upper, "Lieferanten"), "");
 
     // The lower station, moved away and back, shows both edits.
@@ -281,8 +264,7 @@ TEST_P(KilledInASaveTest, TheSupplierEndsWholeAndEveryReplacedValueIsTold) {
 
     focus(*lower);
     lower->ask("forms");
-    EXPECT_EQ(retype(*lower, "Lieferanten [geändert]", "Name1", "Müller AG", "Müller AG"), "Müller AG");
-    lower->keyMovingFocus({"Tab"});
+    ASSERT_NO_FATAL_FAILURE(typeInSupplier(*lower, "Name1", "Müller AG"));
     ASSERT_EQ(lower->ask("killat .DBF " + std::to_string(GetParam().tableWrites) + " .NTX"), "armed");
     lower->key({"alt+s"});
     EXPECT_EQ(lower->waitExit(), -1) << "killed";
@@ -292,8 +274,7 @@ TEST_P(KilledInASaveTest, TheSupplierEndsWholeAndEveryReplacedValueIsTold) {
 
     focus(*upper);
     upper->ask("forms");
-    EXPECT_EQ(retype(*upper, "Lieferanten [geändert]", "Strasse", "Ringstraße 9", "Ringstraße 9"), "Ringstraße 9");
-    upper->keyMovingFocus({"Tab"});
+    ASSERT_NO_FATAL_FAILURE(typeInSupplier(*upper, "Strasse", "Ringstraße 9"));
     ASSERT_NO_FATAL_FAILURE(saveStreetUntilTaken(*upper, "the upper's save", "Ringstraße 9"));
     EXPECT_EQ(upper->askUntil("text Lieferanten/Strasse", "Ringstraße 9"), "Ringstraße 9");
     EXPECT_EQ(upper->ask("text Lieferanten/Name1"), "Müller AG");
@@ -379,7 +360,7 @@ TEST_P(UnderTheSearchTest, TheRowTakenShowsTheSupplierChosenAndTheSaveLandsThere
         ASSERT_NO_FATAL_FAILURE(deleteShown(*lower, "the lower's delete"));
         ASSERT_EQ(suppliers(), "MÜLLER|Müller & Söhne GmbH|Hauptstraße 5|München\nÖZKAN|Özkan Präzisionsteile|"
                                "Weißdornweg 12|Köln\n");
-        host::ProgramResult packed = host::runProgram({"perl", "-e", kPerlPack, data + "/LIEF.DBF"});
+        host::ProgramResult packed = host::runProgram({"perl", "-e", host::db::test::kPerlPack, data + "/LIEF.DBF"});
         ASSERT_EQ(packed.exitCode, 0) << packed.errors;
     } else {
         ASSERT_NO_FATAL_FAILURE(perlOn("LIEF.DBF", "$t->update_record_hash(2, 'LIEFNAME' => \"\\x99ZT\\x9aRK\") or "
@@ -402,8 +383,7 @@ TEST_P(UnderTheSearchTest, TheRowTakenShowsTheSupplierChosenAndTheSaveLandsThere
         ASSERT_NO_FATAL_FAILURE(standOnSupplier(*upper, c.shown));
     }
     EXPECT_EQ(upper->ask("text Lieferanten/Name1"), "Özkan Präzisionsteile");
-    EXPECT_EQ(retype(*upper, "Lieferanten [geändert]", "Strasse", "Neuer Weg 1", "Neuer Weg 1"), "Neuer Weg 1");
-    upper->keyMovingFocus({"Tab"});
+    ASSERT_NO_FATAL_FAILURE(typeInSupplier(*upper, "Strasse", "Neuer Weg 1"));
     ASSERT_NO_FATAL_FAILURE(saveStreetUntilTaken(*upper, "the upper's save", "Neuer Weg 1"));
     EXPECT_EQ(upper->ask("text Lieferanten/Liefname"), c.shown);
     end(*upper, "the upper's end");
