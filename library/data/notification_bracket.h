@@ -3,6 +3,8 @@
 // operation: the record dialogs registered on the area must not re-read their controls while the
 // operation moves, locks and writes. The engine counts suspensions, so brackets nest.
 
+#include <cstdint>
+
 #include "platform/db/database.h"
 
 class NotificationBracket {
@@ -26,3 +28,19 @@ public:
 private:
     host::db::WorkArea* area_;
 };
+
+// Where the selected work area's pointer stands: the record's number, 0 for the end position.
+inline uint32_t pointerPlace() {
+    host::db::WorkArea& work = host::db::area();
+    return work.eof() ? 0 : work.recno();
+}
+
+// Puts the selected work area's pointer on record `recno` (0 the end position), unseen by the forms
+// registered on the area, unless it stands there already: a move of an operation's own, which no
+// form is to read through.
+inline void moveUnseen(uint32_t recno) {
+    if (pointerPlace() == recno)
+        return;
+    NotificationBracket quiet;
+    host::db::area().goTo(recno);
+}

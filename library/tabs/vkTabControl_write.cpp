@@ -7,10 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "library/base/messages.h"
 #include "library/data/area_bracket.h"
-#include "library/data/data_messages.h"
-#include "library/data/errors_noted.h"
 #include "library/data/notification_bracket.h"
 #include "library/data/record_cycle.h"
 #include "library/dialogs/form_state.h"
@@ -41,8 +38,8 @@ public:
         for (const PageWrite& w : writes) {
             if (w.changed.empty() || w.area <= 0 || placeOf(w.area))
                 continue;
-            host::db::WorkArea& work = host::db::area(w.area);
-            places_.push_back({w.area, work.eof() ? 0 : work.recno()});
+            AreaBracket bracket(w.area);
+            places_.push_back({w.area, pointerPlace()});
         }
     }
     ~PointerKeeper() { restore(); }
@@ -59,11 +56,7 @@ public:
         SelectionKeeper selection;
         for (const Place& place : places_) {
             host::db::select(place.area);
-            host::db::WorkArea& work = host::db::area();
-            if (place.recno == 0 ? work.eof() : (!work.eof() && work.recno() == place.recno))
-                continue;
-            NotificationBracket quiet;
-            work.goTo(place.recno);
+            moveUnseen(place.recno);
         }
         places_.clear();
     }
@@ -93,8 +86,7 @@ void onRecordRead(vkTabPage& page, int area, Step step) {
         return;
     }
     AreaBracket bracket(area);
-    host::db::WorkArea& work = host::db::area();
-    uint32_t before = work.eof() ? 0 : work.recno();
+    uint32_t before = pointerPlace();
     bool there;
     {
         NotificationBracket quiet;
@@ -102,9 +94,7 @@ void onRecordRead(vkTabPage& page, int area, Step step) {
     }
     if (there)
         step();
-    NotificationBracket quiet;
-    if (before == 0 ? !work.eof() : (work.eof() || work.recno() != before))
-        work.goTo(before);
+    moveUnseen(before);
 }
 
 // The pages of the list with their changed controls, in page order.
@@ -141,15 +131,8 @@ bool refusedByAnotherUser(std::deque<PageWrite>& writes) {
         w.quiet.emplace(w.area);
         // The page's edits belong to the record it read, wherever the area's pointer now stands.
         w.wasNew = w.page->IsAppendMode();
-        ErrorsNoted errors;
-        if (!w.page->ToRecordRead()) {
-            // That record is gone from the table: nobody can tell where the edits belong, so the
-            // page keeps them and nothing is written. An engine error told already says why.
-            if (!errors.failed())
-                DataConfirmBox(host::Value(w.page), GETRESMSG(22).text(), "Access", data_box::kStyleOk,
-                               data_box::kIconExclamation);
+        if (!w.page->ToRecordReadOrTell())
             return true;
-        }
         w.page->IsAppendMode(host::Value(host::db::area().eof()));
         if (!w.page->IsAppendMode() && !w.page->CheckReadBuffer()) {
             w.quiet.reset();

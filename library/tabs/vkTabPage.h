@@ -243,6 +243,9 @@ public:
     // no longer in the table.
     uint32_t RecordRead() const { return nReadRecno; }
     bool ToRecordRead();
+    // ToRecordRead, and where that record is gone, the box that says the record was changed
+    // meanwhile (unless an engine error has been told already).
+    bool ToRecordReadOrTell();
 
     std::shared_ptr<vkTabControl> TabControl() const { return oTabCtrl.lock(); }
     const std::string& CaptionFont() const { return cFont; }

@@ -45,18 +45,26 @@ void vkTabPage::ReadData(const host::Value& aControlsArg, const host::Value& lRe
 
 void vkTabPage::restorePointer(uint32_t recno, bool keepNewRecord) {
     AreaBracket area(nDbSelect);
-    host::db::WorkArea& work = host::db::area();
     if (recno == 0 && keepNewRecord)
         return;
-    if (recno == 0 ? work.eof() : (!work.eof() && work.recno() == recno))
-        return;
-    NotificationBracket quiet;
-    work.goTo(recno);
+    moveUnseen(recno);
 }
 
 bool vkTabPage::ToRecordRead() {
     RecordCycle cycle(*this, *this, host::Value(shared_from_this()));
     return cycle.toRecordRead();
+}
+
+bool vkTabPage::ToRecordReadOrTell() {
+    ErrorsNoted errors;
+    if (ToRecordRead())
+        return true;
+    // That record is gone from the table: nobody can tell where the edits belong, so the page keeps
+    // them and nothing is written. An engine error told already says why.
+    if (!errors.failed())
+        DataConfirmBox(host::Value(shared_from_this()), GETRESMSG(22).text(), "Access", data_box::kStyleOk,
+                       data_box::kIconExclamation);
+    return false;
 }
 
 bool vkTabPage::WriteData(const host::Value& lValidateArg, const host::Value&, const host::Value&,
@@ -70,15 +78,9 @@ bool vkTabPage::WriteData(const host::Value& lValidateArg, const host::Value&, c
     std::optional<uint32_t> before;
     if (nDbSelect > 0 && !aEditControls.empty()) {
         AreaBracket area(nDbSelect);
-        host::db::WorkArea& work = host::db::area();
-        before = work.eof() ? 0 : work.recno();
+        before = pointerPlace();
         NotificationBracket quiet;
-        ErrorsNoted errors;
-        if (!cycle.toRecordRead()) {
-            // That record is gone from the table: nobody can tell where the edits belong.
-            if (!errors.failed())
-                DataConfirmBox(host::Value(shared_from_this()), GETRESMSG(22).text(), "Access",
-                               data_box::kStyleOk, data_box::kIconExclamation);
+        if (!ToRecordReadOrTell()) {
             restorePointer(*before, false);
             return false;
         }
